@@ -1,0 +1,495 @@
+#include "app/Main.h"
+
+#include "about/About.h"
+#include "app/Filters.h"
+#include "app/Fonts.h"
+#include "app/Paths.h"
+#include "app/Pictures.h"
+#include "app/ProgramInfo.h"
+#include "platform/Errors.h"
+#include "prefs/IniFile.h"
+#include "prefs/Preferences.h"
+#include "prefs/Settings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ClientWidth = 790;
+constexpr int ClientHeight = 508;
+constexpr int ToolbarHeight = 75;
+constexpr int BottomHeight = 77;
+constexpr int MarginWidth = 10;
+constexpr int WelcomeWidth = 768;
+constexpr int WelcomeHeight = 354;
+constexpr int OutputPanelWidth = 607;
+constexpr int LogoWidth = 178;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void colour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+template <typename W> W* named(W* widget, const char* name, const QString& accessibleName = QString()) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_base_of_v<QWidget, W>) {
+        if (!accessibleName.isEmpty())
+            widget->setAccessibleName(accessibleName);
+    }
+    return widget;
+}
+} // namespace
+
+TMainForm::TMainForm(const QString& executablePath, const QStringList& arguments, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    FormCreate(executablePath, arguments);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::AttachDialogs(TAboutForm* about, TopSettingForm* outputSettings, TSettingForm* settings) {
+    AboutForm = about;
+    opSettingForm = outputSettings;
+    SettingForm = settings;
+}
+
+void TMainForm::FormCreate(const QString& executablePath, const QStringList& arguments) {
+    setFont(WindowFont());
+    BuildToolbar();
+    BuildTaskList();
+    BuildBottomPanel();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(panMain, 1);
+    layout->addWidget(panBottom);
+    BuildWelcomePanel();
+    resize(ClientWidth, ClientHeight);
+
+    // 1. The program folder: the executable's folder with one trailing separator.
+    ProgramFolder = WithTrailingBackslash(FolderPart(QFileInfo(executablePath).absoluteFilePath()));
+    // 2. Replaced by the stored output file when the window is first shown.
+    edtOutputFile->setText(ProgramFolder);
+    // 3.
+    EncoderPath = ProgramFolder + QString::fromLatin1(EncoderFileName);
+    // 4. The header colour is set with the list; the welcome panel keeps its width.
+    panltvTask->setFixedWidth(WelcomeWidth);
+    // 5.
+    VersionText = prefs::ReadVersionText(ProgramFolder);
+    // 6.
+    HelpFile = ProgramFolder + QString::fromLatin1(HelpFileName);
+    // 7.
+    const QString product = QString::fromLatin1(ProductName);
+    QCoreApplication::setApplicationName(product);
+    setWindowTitle(product + QStringLiteral(" V") + VersionText);
+    labProgramName->setText(product);
+    labProgramNameShadow->setText(product);
+    labProgramName->adjustSize();
+    labProgramNameShadow->adjustSize();
+    // 8.
+    SaveDialog1.filter = BuildSaveFilter();
+    SaveDialog1.defaultSuffix = QStringLiteral("avi");
+    // 9.
+    SupportedExtensions = SupportedInputExtensions();
+    InputMaskList = ::InputMaskList(SupportedExtensions);
+    OpenDialog1.filter = BuildOpenFilter(SupportedExtensions);
+    OpenDialog1.filterIndex = 0;
+    // 10. No entry is selected until the stored position is restored on first show.
+    const QString profiles = ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/');
+    for (const QString& name : ListFolderFiles(profiles, QStringLiteral(".bpf")))
+        cmbProfile->addItem(NameWithoutExtension(name));
+    cmbProfile->setCurrentIndex(-1);
+    // 11.
+    AddStartupPaths(arguments);
+    // 12.
+    setAcceptDrops(true);
+    // 13.
+    panBottomCenter->setFixedWidth(OutputPanelWidth);
+    panBottomLeft->setFixedWidth(OutputPanelWidth);
+    panBottomLeft->hide();
+    // 14.
+    const int widths[] = {350, 90, 80, 150};
+    for (int column = 0; column < 4; ++column)
+        ltvTask->setColumnWidth(column, widths[column]);
+}
+
+void TMainForm::BuildToolbar() {
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setFixedHeight(ToolbarHeight);
+    Toolbar1->setIconSize(QSize(48, 48));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setContentsMargins(5, 5, 5, 5);
+    Toolbar1->setStyleSheet(QStringLiteral("QToolBar { border: none; border-bottom: 1px solid #d0d0d0; spacing: 2px; }"));
+    const auto button = [this](const char* name, const QString& hint, const char* picture) {
+        auto* b = named(new QToolButton(Toolbar1), name, hint);
+        b->setToolTip(hint);
+        b->setIcon(ButtonIcon(QString::fromLatin1(picture), QSize(48, 48)));
+        b->setIconSize(QSize(48, 48));
+        b->setFixedSize(56, 54);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        Toolbar1->addWidget(b);
+        return b;
+    };
+    tbtnAddFile = button("tbtnAddFile", QStringLiteral("Add Video Files"), "tb_addfile.svg");
+    tbtnAddDir = button("tbtnAddDir", QStringLiteral("Add Directory"), "tb_adddir.svg");
+    Toolbar1->addSeparator();
+    tbtnUp = button("tbtnUp", QStringLiteral("Move Up"), "tb_up.svg");
+    tbtnDown = button("tbtnDown", QStringLiteral("Move Down"), "tb_down.svg");
+    tbtnRemove = button("tbtnRemove", QStringLiteral("Remove"), "tb_remove.svg");
+    tbtnClear = button("tbtnClear", QStringLiteral("Clear"), "tb_clear.svg");
+    Toolbar1->addSeparator();
+    tbtnStart = button("tbtnStart", QStringLiteral("Start"), "tb_start.svg");
+    tbtnStop = button("tbtnStop", QStringLiteral("Stop"), "tb_stop.svg");
+    Toolbar1->addSeparator();
+    tbtnSetting = button("tbtnSetting", QStringLiteral("General Settings"), "tb_setting.svg");
+    Toolbar1->addSeparator();
+    tbtnAbout = button("tbtnAbout", QStringLiteral("About"), "tb_about.svg");
+    tbtnHelp = button("tbtnHelp", QStringLiteral("Help"), "tb_help.svg");
+
+    for (QToolButton* b : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart, tbtnStop})
+        b->setEnabled(false);
+
+    connect(tbtnAddFile, &QToolButton::clicked, this, &TMainForm::tbtnAddFileClick);
+    connect(tbtnAddDir, &QToolButton::clicked, this, &TMainForm::tbtnAddDirClick);
+    connect(tbtnUp, &QToolButton::clicked, this, &TMainForm::tbtnUpClick);
+    connect(tbtnDown, &QToolButton::clicked, this, &TMainForm::tbtnDownClick);
+    connect(tbtnRemove, &QToolButton::clicked, this, &TMainForm::tbtnRemoveClick);
+    connect(tbtnClear, &QToolButton::clicked, this, &TMainForm::tbtnClearClick);
+    connect(tbtnStart, &QToolButton::clicked, this, &TMainForm::tbtnStartClick);
+    connect(tbtnStop, &QToolButton::clicked, this, &TMainForm::tbtnStopClick);
+    connect(tbtnSetting, &QToolButton::clicked, this, &TMainForm::tbtnSettingClick);
+    connect(tbtnAbout, &QToolButton::clicked, this, &TMainForm::tbtnAboutClick);
+    connect(tbtnHelp, &QToolButton::clicked, this, &TMainForm::tbtnHelpClick);
+}
+
+void TMainForm::BuildTaskList() {
+    panMain = named(new QWidget(this), "panMain");
+    auto* row = new QHBoxLayout(panMain);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    panLeft = named(new QWidget(panMain), "panLeft");
+    panLeft->setFixedWidth(MarginWidth);
+    panRight = named(new QWidget(panMain), "panRight");
+    panRight->setFixedWidth(MarginWidth);
+
+    ltvTask = named(new QTreeWidget(panMain), "ltvTask", QStringLiteral("Task List"));
+    ltvTask->setColumnCount(4);
+    ltvTask->setHeaderLabels(
+        {QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"), QStringLiteral("Status")});
+    ltvTask->setRootIsDecorated(false);
+    ltvTask->setItemsExpandable(false);
+    ltvTask->setUniformRowHeights(true);
+    ltvTask->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ltvTask->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ltvTask->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ltvTask->setSortingEnabled(false);
+    ltvTask->setAllColumnsShowFocus(true);
+    ltvTask->header()->setStretchLastSection(false);
+    ltvTask->header()->setSectionsMovable(false);
+    ltvTask->header()->setHighlightSections(false);
+    ltvTask->header()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: rgb(243,243,243); border: none;"
+                       " border-right: 1px solid rgb(214,214,214); border-bottom: 1px solid rgb(214,214,214);"
+                       " padding: 3px 5px; }"));
+    ltvTask->setContextMenuPolicy(Qt::CustomContextMenu);
+    ltvTask->installEventFilter(this);
+
+    row->addWidget(panLeft);
+    row->addWidget(ltvTask, 1);
+    row->addWidget(panRight);
+
+    ppmTask = named(new QMenu(this), "ppmTask");
+    Open1 = named(ppmTask->addAction(QStringLiteral("Open")), "Open1");
+    ppmTask->addSeparator();
+    AddFiles1 = named(ppmTask->addAction(QStringLiteral("Add Files...")), "AddFiles1");
+    AddDirectorys1 = named(ppmTask->addAction(QStringLiteral("Add Directorys...")), "AddDirectorys1");
+    ppmTask->addSeparator();
+    Remove1 = named(ppmTask->addAction(QStringLiteral("Remove")), "Remove1");
+    Clear1 = named(ppmTask->addAction(QStringLiteral("Clear")), "Clear1");
+
+    connect(Open1, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
+    connect(AddFiles1, &QAction::triggered, this, &TMainForm::tbtnAddFileClick);
+    connect(AddDirectorys1, &QAction::triggered, this, &TMainForm::tbtnAddDirClick);
+    connect(Remove1, &QAction::triggered, this, &TMainForm::tbtnRemoveClick);
+    connect(Clear1, &QAction::triggered, this, &TMainForm::tbtnClearClick);
+    connect(ltvTask, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ltvTaskDblClick);
+    connect(ltvTask, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ppmTaskPopup();
+        ppmTask->popup(ltvTask->viewport()->mapToGlobal(at));
+    });
+}
+
+void TMainForm::BuildWelcomePanel() {
+    panltvTask = named(new QWidget(panMain), "panltvTask");
+    panltvTask->setGeometry(MarginWidth + 1, 1, WelcomeWidth, WelcomeHeight);
+    Image2 = named(new QLabel(panltvTask), "Image2");
+    Image2->setGeometry(0, 0, WelcomeWidth, WelcomeHeight);
+    Image2->setPixmap(WelcomePicture());
+    Image2->setScaledContents(true);
+
+    const QString product = QString::fromLatin1(ProductName);
+    const QFont titleFont = PixelFont({QStringLiteral("Arial Black"), QStringLiteral("Arial")}, 36, QFont::Black);
+    labProgramNameShadow = makeLabel(panltvTask, "labProgramNameShadow", product, 18, 20);
+    labProgramNameShadow->setFont(titleFont);
+    colour(labProgramNameShadow, QColor(202, 202, 202));
+    labProgramName = makeLabel(panltvTask, "labProgramName", product, 16, 18);
+    labProgramName->setFont(titleFont);
+    colour(labProgramName, palette().color(QPalette::WindowText));
+
+    const QFont stepFont =
+        PixelFont({QStringLiteral("MS Reference Sans Serif"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 17);
+    labDecription = makeLabel(panltvTask, "labDecription",
+                              QStringLiteral("- Merge multiple videos of different formats by 3 steps!"), 78, 71);
+    labStep1 = makeLabel(panltvTask, "labStep1", QStringLiteral("Add unlimited videos to the list."), 73, 143);
+    labStep2 = makeLabel(panltvTask, "labStep2", QStringLiteral("Specify the output profile and filename."), 73, 174);
+    labStep3 = makeLabel(panltvTask, "labStep3", QStringLiteral("Click on the \"Start\" button."), 73, 206);
+    for (QLabel* label : {labDecription, labStep1, labStep2, labStep3}) {
+        label->setFont(stepFont);
+        label->adjustSize();
+    }
+    colour(labDecription, QColor(164, 164, 164));
+    for (QLabel* label : {labStep1, labStep2, labStep3})
+        colour(label, QColor(13, 148, 221));
+
+    const QFont tipFont = PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                     QStringLiteral("Liberation Sans")},
+                                    13, QFont::Bold);
+    labTip1 = makeLabel(
+        panltvTask, "labTip1",
+        QStringLiteral("Tips: 1. You can specify the size of output videos by clicking on the \"Setting\" button."), 40,
+        297);
+    labTip2 = makeLabel(panltvTask, "labTip2",
+                        QStringLiteral("2. Please ensure the \"Temp Folder\" has enough free space."), 84, 320);
+    for (QLabel* label : {labTip1, labTip2}) {
+        label->setFont(tipFont);
+        label->adjustSize();
+        colour(label, QColor(128, 128, 128));
+    }
+    for (QLabel* label :
+         {labProgramNameShadow, labProgramName, labDecription, labStep1, labStep2, labStep3, labTip1, labTip2}) {
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAccessibleName(label->text());
+    }
+    panltvTask->raise();
+}
+
+void TMainForm::BuildBottomPanel() {
+    panBottom = named(new QWidget(this), "panBottom");
+    panBottom->setFixedHeight(BottomHeight);
+    auto* row = new QHBoxLayout(panBottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    panBottomCenter = named(new QWidget(panBottom), "panBottomCenter");
+    labProfile = makeLabel(panBottomCenter, "labProfile", QStringLiteral("Profile:"), 14, 13);
+    cmbProfile = named(new QComboBox(panBottomCenter), "cmbProfile", QStringLiteral("Profile:"));
+    cmbProfile->setGeometry(84, 9, 439, 22);
+    cmbProfile->setEditable(false);
+    bbtnSetting = named(new QPushButton(QStringLiteral("&Setting"), panBottomCenter), "bbtnSetting", QStringLiteral("Setting"));
+    bbtnSetting->setGeometry(529, 8, 75, 25);
+    labOutputFile = makeLabel(panBottomCenter, "labOutputFile", QStringLiteral("Output File:"), 14, 46);
+    edtOutputFile = named(new QLineEdit(panBottomCenter), "edtOutputFile", QStringLiteral("Output File:"));
+    edtOutputFile->setGeometry(84, 42, 350, 22);
+    bbtnBrowser = named(new QPushButton(QStringLiteral("&Browser"), panBottomCenter), "bbtnBrowser", QStringLiteral("Browser"));
+    bbtnBrowser->setGeometry(444, 41, 75, 25);
+    bbtnOpen = named(new QPushButton(QStringLiteral("&Open"), panBottomCenter), "bbtnOpen", QStringLiteral("Open"));
+    bbtnOpen->setGeometry(529, 41, 75, 25);
+    labProfile->setBuddy(cmbProfile);
+    labOutputFile->setBuddy(edtOutputFile);
+    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
+    connect(bbtnSetting, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
+    connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
+    connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
+
+    panBottomLeft = named(new QWidget(panBottom), "panBottomLeft");
+    labProcessTitle = makeLabel(panBottomLeft, "labProcessTitle", QStringLiteral("Converting (Prepare):"), 14, 6);
+    QFont bold = labProcessTitle->font();
+    bold.setBold(true);
+    labProcessTitle->setFont(bold);
+    labProcessTitle->setFixedWidth(180);
+    labConvertingFile = makeLabel(panBottomLeft, "labConvertingFile", QStringLiteral("No File"), 196, 6);
+    labConvertingFile->setFixedWidth(400);
+    label7 = makeLabel(panBottomLeft, "label7", QStringLiteral("Current Progress:"), 14, 26);
+    pgbCurrent = named(new QProgressBar(panBottomLeft), "pgbCurrent", QStringLiteral("Current Progress:"));
+    pgbCurrent->setGeometry(110, 25, 430, 15);
+    labCurProgress = makeLabel(panBottomLeft, "labCurProgress", QStringLiteral("0%"), 548, 26);
+    label8 = makeLabel(panBottomLeft, "label8", QStringLiteral("Total Progress:"), 14, 44);
+    pgbTotal = named(new QProgressBar(panBottomLeft), "pgbTotal", QStringLiteral("Total Progress:"));
+    pgbTotal->setGeometry(110, 43, 430, 15);
+    labTotalProgress = makeLabel(panBottomLeft, "labTotalProgress", QStringLiteral("0%"), 548, 44);
+    label5 = makeLabel(panBottomLeft, "label5", QStringLiteral("Time Elapsed:"), 14, 61);
+    labElapsed = makeLabel(panBottomLeft, "labElapsed", QStringLiteral("00:00:00"), 110, 61);
+    label6 = makeLabel(panBottomLeft, "label6", QStringLiteral("Time Remaining:"), 260, 61);
+    labRemaining = makeLabel(panBottomLeft, "labRemaining", QStringLiteral("00:00:00"), 356, 61);
+    for (QLabel* label : {labCurProgress, labTotalProgress})
+        label->setFixedWidth(50);
+    for (QLabel* label : {labElapsed, labRemaining})
+        label->setFixedWidth(120);
+    for (QProgressBar* bar : {pgbCurrent, pgbTotal}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+    }
+
+    panLogo = named(new QWidget(panBottom), "panLogo");
+    panLogo->setFixedWidth(LogoWidth);
+    Image1 = named(new QLabel(panLogo), "Image1", QString::fromLatin1(MakerWebSite));
+    Image1->setGeometry((LogoWidth - 137) / 2, (BottomHeight - 63) / 2, 137, 63);
+    Image1->setPixmap(SvgPixmap(QStringLiteral("logo.svg"), QSize(137, 63)));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setToolTip(QString::fromLatin1(MakerWebSite));
+    Image1->installEventFilter(this);
+
+    row->addWidget(panBottomCenter);
+    row->addWidget(panBottomLeft);
+    row->addStretch(1);
+    row->addWidget(panLogo);
+
+    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1->hide();
+    timerTime = new QTimer(this);
+    timerTime->setObjectName(QStringLiteral("timerTime"));
+    timerTime->setInterval(1000);
+    connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() { ReadWindowPreferences(); }
+
+void TMainForm::FormClose() {
+    try {
+        WriteWindowPreferences();
+    } catch (const std::exception& error) {
+        // The window closes all the same; the user learns the settings were not kept.
+        platform::ShowError(error);
+    }
+}
+
+void TMainForm::ReadWindowPreferences() {
+    const TIniFile ini(prefs::PreferencesPath(ProgramFolder));
+    if (cmbProfile->count() > 0) {
+        const int position = ini.ReadInteger(prefs::MainSection, prefs::ProfileKey, 0);
+        cmbProfile->setCurrentIndex(position >= 0 && position < cmbProfile->count() ? position : -1);
+        cmbProfileChange();
+    }
+    edtOutputFile->setText(ini.ReadString(prefs::MainSection, prefs::OutputFileKey, QString()));
+}
+
+void TMainForm::WriteWindowPreferences() {
+    TIniFile ini(prefs::PreferencesPath(ProgramFolder));
+    ini.WriteInteger(prefs::MainSection, prefs::ProfileKey, cmbProfile->currentIndex());
+    ini.WriteString(prefs::MainSection, prefs::OutputFileKey, edtOutputFile->text());
+}
+
+void TMainForm::SetBusyControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{tbtnAddFile, tbtnAddDir, tbtnUp, tbtnDown, tbtnRemove, tbtnClear,
+                                                      tbtnStart, tbtnSetting, ltvTask})
+        w->setEnabled(false);
+    tbtnStop->setEnabled(true);
+}
+
+void TMainForm::SetIdleControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{tbtnAddFile, tbtnAddDir, tbtnUp, tbtnDown, tbtnRemove, tbtnClear,
+                                                      tbtnStart, tbtnSetting, ltvTask})
+        w->setEnabled(true);
+    tbtnStop->setEnabled(false);
+}
+
+void TMainForm::EnableListButtonsIfRows() {
+    if (ltvTask->topLevelItemCount() > 0)
+        for (QToolButton* b : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart})
+            b->setEnabled(true);
+}
+
+void TMainForm::DisableListButtonsIfEmpty() {
+    if (ltvTask->topLevelItemCount() == 0)
+        for (QToolButton* b : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart})
+            b->setEnabled(false);
+}
+
+void TMainForm::bbtnBrowserClick() {
+    const QString path = platform::services().saveFileName(this, SaveDialog1);
+    if (!path.isEmpty())
+        edtOutputFile->setText(path);
+}
+
+void TMainForm::bbtnOpenClick() {
+    const QString text = edtOutputFile->text();
+    if (QFileInfo(text).isFile()) {
+        platform::ShellOpen(this, text);
+        return;
+    }
+    const QString folder = FolderPart(text);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        platform::ShellOpen(this, folder);
+}
+
+void TMainForm::tbtnHelpClick() { platform::ShellOpen(this, HelpFile); }
+
+void TMainForm::Image1Click() { platform::ShellOpen(this, QString::fromLatin1(MakerWebSite)); }
+
+void TMainForm::tbtnAboutClick() {
+    if (AboutForm)
+        AboutForm->show();
+}
+
+void TMainForm::tbtnSettingClick() {
+    if (SettingForm)
+        SettingForm->show();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        Image1Click();
+        return true;
+    }
+    if (watched == ltvTask) {
+        if (event->type() == QEvent::Resize)
+            ltvTaskResize();
+        else if (event->type() == QEvent::KeyPress)
+            ltvTaskKeyDown(static_cast<QKeyEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}

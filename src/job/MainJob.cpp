@@ -1,0 +1,5 @@
+#include "app/Main.h"
+
+void TMainForm::tbtnStartClick() {}
+void TMainForm::tbtnStopClick() {}
+void TMainForm::timerTimeTimer() {}
