@@ -12,9 +12,9 @@
 #include "prefs/Settings.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -65,8 +65,7 @@ template <typename W> W* named(W* widget, const char* name, const QString& acces
 }
 } // namespace
 
-TMainForm::TMainForm(const QString& executablePath, const QStringList& arguments, QWidget* parent)
-    : QWidget(parent) {
+TMainForm::TMainForm(const QString& executablePath, const QStringList& arguments, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainForm"));
     FormCreate(executablePath, arguments);
 }
@@ -147,7 +146,8 @@ void TMainForm::BuildToolbar() {
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
     Toolbar1->setContentsMargins(5, 5, 5, 5);
-    Toolbar1->setStyleSheet(QStringLiteral("QToolBar { border: none; border-bottom: 1px solid #d0d0d0; spacing: 2px; }"));
+    Toolbar1->setStyleSheet(
+        QStringLiteral("QToolBar { border: none; border-bottom: 1px solid #d0d0d0; spacing: 2px; }"));
     const auto button = [this](const char* name, const QString& hint, const char* picture) {
         auto* b = named(new QToolButton(Toolbar1), name, hint);
         b->setToolTip(hint);
@@ -266,8 +266,8 @@ void TMainForm::BuildWelcomePanel() {
     labProgramName->setFont(titleFont);
     colour(labProgramName, palette().color(QPalette::WindowText));
 
-    const QFont stepFont =
-        PixelFont({QStringLiteral("MS Reference Sans Serif"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 17);
+    const QFont stepFont = PixelFont(
+        {QStringLiteral("MS Reference Sans Serif"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 17);
     labDecription = makeLabel(panltvTask, "labDecription",
                               QStringLiteral("- Merge multiple videos of different formats by 3 steps!"), 78, 71);
     labStep1 = makeLabel(panltvTask, "labStep1", QStringLiteral("Add unlimited videos to the list."), 73, 143);
@@ -281,9 +281,9 @@ void TMainForm::BuildWelcomePanel() {
     for (QLabel* label : {labStep1, labStep2, labStep3})
         colour(label, QColor(13, 148, 221));
 
-    const QFont tipFont = PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                                     QStringLiteral("Liberation Sans")},
-                                    13, QFont::Bold);
+    const QFont tipFont = PixelFont(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")},
+        13, QFont::Bold);
     labTip1 = makeLabel(
         panltvTask, "labTip1",
         QStringLiteral("Tips: 1. You can specify the size of output videos by clicking on the \"Setting\" button."), 40,
@@ -315,12 +315,14 @@ void TMainForm::BuildBottomPanel() {
     cmbProfile = named(new QComboBox(panBottomCenter), "cmbProfile", QStringLiteral("Profile:"));
     cmbProfile->setGeometry(84, 9, 439, 22);
     cmbProfile->setEditable(false);
-    bbtnSetting = named(new QPushButton(QStringLiteral("&Setting"), panBottomCenter), "bbtnSetting", QStringLiteral("Setting"));
+    bbtnSetting =
+        named(new QPushButton(QStringLiteral("&Setting"), panBottomCenter), "bbtnSetting", QStringLiteral("Setting"));
     bbtnSetting->setGeometry(529, 8, 75, 25);
     labOutputFile = makeLabel(panBottomCenter, "labOutputFile", QStringLiteral("Output File:"), 14, 46);
     edtOutputFile = named(new QLineEdit(panBottomCenter), "edtOutputFile", QStringLiteral("Output File:"));
     edtOutputFile->setGeometry(84, 42, 350, 22);
-    bbtnBrowser = named(new QPushButton(QStringLiteral("&Browser"), panBottomCenter), "bbtnBrowser", QStringLiteral("Browser"));
+    bbtnBrowser =
+        named(new QPushButton(QStringLiteral("&Browser"), panBottomCenter), "bbtnBrowser", QStringLiteral("Browser"));
     bbtnBrowser->setGeometry(444, 41, 75, 25);
     bbtnOpen = named(new QPushButton(QStringLiteral("&Open"), panBottomCenter), "bbtnOpen", QStringLiteral("Open"));
     bbtnOpen->setGeometry(529, 41, 75, 25);
@@ -391,7 +393,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TMainForm::FormShow() { ReadWindowPreferences(); }
+void TMainForm::FormShow() {
+    ReadWindowPreferences();
+}
 
 void TMainForm::FormClose() {
     try {
@@ -461,9 +465,13 @@ void TMainForm::bbtnOpenClick() {
         platform::ShellOpen(this, folder);
 }
 
-void TMainForm::tbtnHelpClick() { platform::ShellOpen(this, HelpFile); }
+void TMainForm::tbtnHelpClick() {
+    platform::ShellOpen(this, HelpFile);
+}
 
-void TMainForm::Image1Click() { platform::ShellOpen(this, QString::fromLatin1(MakerWebSite)); }
+void TMainForm::Image1Click() {
+    platform::ShellOpen(this, QString::fromLatin1(MakerWebSite));
+}
 
 void TMainForm::tbtnAboutClick() {
     if (AboutForm)

@@ -1,5 +1,5 @@
-#include "app/Forms.h"
 #include "app/Main.h"
+#include "app/Forms.h"
 #include "app/ProgramInfo.h"
 #include "platform/Application.h"
 #include "platform/DesktopServices.h"

@@ -40,10 +40,8 @@ MsgButton DesktopServices::messageBox(QWidget* owner, const QString& text, const
         MsgButton ours;
         QMessageBox::StandardButton qt;
     };
-    static constexpr Pair pairs[] = {{Ok, QMessageBox::Ok},
-                                     {Yes, QMessageBox::Yes},
-                                     {No, QMessageBox::No},
-                                     {Cancel, QMessageBox::Cancel}};
+    static constexpr Pair pairs[] = {
+        {Ok, QMessageBox::Ok}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Cancel, QMessageBox::Cancel}};
     for (const Pair& pair : pairs)
         if (buttons & pair.ours)
             box.addButton(pair.qt);

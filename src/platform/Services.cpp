@@ -38,11 +38,17 @@ MsgButton MessageBox(QWidget* owner, const QString& text, const QString& title, 
     return services().messageBox(owner, text, title, icon, buttons);
 }
 
-void ShellOpen(QWidget* parent, const QString& target) { services().shellOpen(parent, target); }
+void ShellOpen(QWidget* parent, const QString& target) {
+    services().shellOpen(parent, target);
+}
 
-void PowerOff() { services().powerOff(); }
+void PowerOff() {
+    services().powerOff();
+}
 
-QString QtFilterFromPairs(const QString& pairs) { return filterEntries(pairs).join(QStringLiteral(";;")); }
+QString QtFilterFromPairs(const QString& pairs) {
+    return filterEntries(pairs).join(QStringLiteral(";;"));
+}
 
 QString QtFilterEntry(const QString& pairs, int index) {
     const QStringList entries = filterEntries(pairs);

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 QByteArray trimmed(const QByteArray& bytes) {
     qsizetype begin = 0;
@@ -41,7 +43,9 @@ std::optional<QString> keyName(const QByteArray& line) {
     return QString::fromLocal8Bit(trimmed(line.left(equals)));
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool hasWriteBit(const QFileInfo& info) {
     return info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
@@ -206,7 +210,9 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 }
 
 void TIniFile::save(const QList<QByteArray>& lines) const {
-    const auto fail = [this] { throw platform::TessalyError(QStringLiteral("Unable to write to %1").arg(m_path)); };
+    const auto fail = [this] {
+        throw platform::TessalyError(QStringLiteral("Unable to write to %1").arg(m_path));
+    };
     const QFileInfo info(m_path);
     // A file or folder the user made read-only is respected, also by a user who could override it.
     if ((info.exists() && !hasWriteBit(info)) || !hasWriteBit(QFileInfo(info.absolutePath())))

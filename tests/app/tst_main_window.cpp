@@ -1,17 +1,37 @@
+#include "app/Filters.h"
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "app/Paths.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using testing::ProgramFolder;
+using testing::scripted;
+
+namespace {
+QStringList comboItems(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { testing::scripted().reset(); }
+    void init() { scripted().reset(); }
 
     void captionShowsVersion_data() {
         QTest::addColumn<QByteArray>("preferences");
@@ -29,6 +49,238 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         QCOMPARE(forms.MainForm->windowTitle(), caption);
         QCOMPARE(forms.MainForm->ProgramFolder, folder.folder());
+        QCOMPARE(forms.MainForm->EncoderPath, folder.folder() + QStringLiteral("kelto.dll"));
+        QCOMPARE(forms.MainForm->HelpFile, folder.folder() + QStringLiteral("Ravelle.chm"));
+    }
+
+    void programFolderOfTheRoot() {
+        QCOMPARE(WithTrailingBackslash(FolderPart(QStringLiteral("/Tessaly"))), QStringLiteral("/"));
+        QCOMPARE(WithTrailingBackslash(QStringLiteral("/opt/t")), QStringLiteral("/opt/t/"));
+        QCOMPARE(WithTrailingBackslash(QStringLiteral("/opt/t/")), QStringLiteral("/opt/t/"));
+        QCOMPARE(WithTrailingBackslash(QString()), QString());
+    }
+
+    void nameWithoutExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "clip.avi"
+                               << "clip";
+        QTest::newRow("no dot") << "clip"
+                                << "clip";
+        QTest::newRow("two dots") << "my.clip.avi"
+                                  << "my.clip";
+        QTest::newRow("leading dot") << ".avi"
+                                     << "";
+    }
+    void nameWithoutExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(NameWithoutExtension(name), expected);
+    }
+
+    void filterTexts() {
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        QCOMPARE(main.SaveDialog1.filter,
+                 QStringLiteral("AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|WMV Files "
+                                "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
+                                "(*.asf)|*.asf|FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+        QCOMPARE(main.SaveDialog1.defaultSuffix, QStringLiteral("avi"));
+        QCOMPARE(main.InputMaskList, QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
+        QCOMPARE(main.OpenDialog1.filter,
+                 QStringLiteral("All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|*.avi;*.mpg;*."
+                                "mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;|AVI Files (*.avi)|*.avi|MPG Files "
+                                "(*.mpg)|*.mpg|MPEG Files (*.mpeg)|*.mpeg|MP4 Files (*.mp4)|*.mp4|WMV Files "
+                                "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
+                                "(*.asf)|*.asf|All Files (*.*)|*.*"));
+        QCOMPARE(main.OpenDialog1.filterIndex, 0);
+    }
+
+    void qtFiltersKeepEveryPattern() {
+        QCOMPARE(platform::QtFilterFromPairs(BuildOpenFilter(SupportedInputExtensions()))
+                     .split(QStringLiteral(";;"))
+                     .constFirst(),
+                 QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv *.mov *.vob *.asf)"));
+        QCOMPARE(platform::QtFilterEntry(BuildSaveFilter(), 7), QStringLiteral("FLV Files (*.flv)"));
+    }
+
+    void profileListing() {
+        ProgramFolder folder;
+        for (const char* name : {"b.bpf", "a.b.bpf", "X.BPF", "x.bpf.bak", ".hidden.bpf", "C.bpf", "notes.txt"})
+            folder.writeProfile(QString::fromLatin1(name), "[Main]\nType=avi\n");
+        QDir(folder.path(QStringLiteral("Profiles"))).mkdir(QStringLiteral("sub.bpf"));
+        TForms forms = CreateForms(folder.executablePath(), {});
+        QCOMPARE(comboItems(forms.MainForm->cmbProfile),
+                 (QStringList{QStringLiteral("a.b"), QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("X")}));
+        QCOMPARE(forms.MainForm->cmbProfile->currentIndex(), -1);
+    }
+
+    void noProfilesFolder() {
+        ProgramFolder folder;
+        QDir(folder.path(QStringLiteral("Profiles"))).removeRecursively();
+        TForms forms = CreateForms(folder.executablePath(), {});
+        QCOMPARE(forms.MainForm->cmbProfile->count(), 0);
+    }
+
+    void firstShowRestoresPreferences_data() {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("no file: first profile, empty output") << QByteArray() << 0 << QString();
+        QTest::newRow("stored") << QByteArray("[Main]\nProfile=1\nOutput File=/tmp/out.avi\n") << 1
+                                << QStringLiteral("/tmp/out.avi");
+        QTest::newRow("minus one: none") << QByteArray("[Main]\nProfile=-1\n") << -1 << QString();
+        QTest::newRow("beyond the list: none") << QByteArray("[Main]\nProfile=5\n") << -1 << QString();
+    }
+    void firstShowRestoresPreferences() {
+        QFETCH(QByteArray, preferences);
+        QFETCH(int, profile);
+        QFETCH(QString, output);
+        ProgramFolder folder;
+        folder.writeProfile(QStringLiteral("a.bpf"), "[Main]\nType=avi\n");
+        folder.writeProfile(QStringLiteral("b.bpf"), "[Main]\nType=mpg\n");
+        if (!preferences.isEmpty())
+            folder.writePreferences(preferences);
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        QCOMPARE(main.edtOutputFile->text(), folder.folder());
+        main.show();
+        QCOMPARE(main.cmbProfile->currentIndex(), profile);
+        QCOMPARE(main.edtOutputFile->text(), output);
+    }
+
+    void closeWritesProfileAndOutput() {
+        ProgramFolder folder;
+        folder.writePreferences("; kept\n[Main]\nVersion=2.0\nAsk=1\n[Default]\nAsk=1\n");
+        {
+            TForms forms = CreateForms(folder.executablePath(), {});
+            forms.MainForm->show();
+            forms.MainForm->edtOutputFile->setText(QStringLiteral("/tmp/joined.avi"));
+            forms.MainForm->close();
+        }
+        QCOMPARE(folder.readPreferences(),
+                 QByteArray("; kept\n[Main]\nVersion=2.0\nAsk=1\nProfile=-1\nOutput File=/tmp/joined.avi\n"
+                            "[Default]\nAsk=1\n"));
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void closeWithReadOnlyPreferencesTellsAndCloses() {
+        ProgramFolder folder;
+        folder.writePreferences("[Main]\nProfile=0\n");
+        const QString path = folder.path(QStringLiteral("Preferences.ini"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        TForms forms = CreateForms(folder.executablePath(), {});
+        forms.MainForm->show();
+        QVERIFY(forms.MainForm->close());
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, QStringLiteral("Unable to write to ") + path + QLatin1Char('.'));
+        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
+        QCOMPARE(folder.readPreferences(), QByteArray("[Main]\nProfile=0\n"));
+    }
+
+    void startStateAndBusyIdle() {
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        const QList<QToolButton*> listButtons = {main.tbtnUp, main.tbtnDown, main.tbtnRemove, main.tbtnClear,
+                                                 main.tbtnStart};
+        for (QToolButton* b : listButtons)
+            QVERIFY(!b->isEnabled());
+        QVERIFY(!main.tbtnStop->isEnabled());
+        for (QToolButton* b : {main.tbtnAddFile, main.tbtnAddDir, main.tbtnSetting, main.tbtnAbout, main.tbtnHelp})
+            QVERIFY(b->isEnabled());
+
+        main.SetBusyControls();
+        for (QWidget* w : std::initializer_list<QWidget*>{main.tbtnAddFile, main.tbtnAddDir, main.tbtnUp, main.tbtnDown,
+                                                          main.tbtnRemove, main.tbtnClear, main.tbtnStart,
+                                                          main.tbtnSetting, main.ltvTask})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(main.tbtnStop->isEnabled());
+        QVERIFY(main.tbtnAbout->isEnabled());
+        QVERIFY(main.tbtnHelp->isEnabled());
+
+        main.SetIdleControls();
+        QVERIFY(!main.tbtnStop->isEnabled());
+        QVERIFY(main.tbtnStart->isEnabled());
+        QVERIFY(main.ltvTask->isEnabled());
+    }
+
+    void controlsCarryTheirNames() {
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        const QList<QPair<const char*, const char*>> hints = {{"tbtnAddFile", "Add Video Files"},
+                                                              {"tbtnAddDir", "Add Directory"},
+                                                              {"tbtnUp", "Move Up"},
+                                                              {"tbtnDown", "Move Down"},
+                                                              {"tbtnRemove", "Remove"},
+                                                              {"tbtnClear", "Clear"},
+                                                              {"tbtnStart", "Start"},
+                                                              {"tbtnStop", "Stop"},
+                                                              {"tbtnSetting", "General Settings"},
+                                                              {"tbtnAbout", "About"},
+                                                              {"tbtnHelp", "Help"}};
+        for (const auto& [name, hint] : hints) {
+            auto* button = main.findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->toolTip(), QString::fromLatin1(hint));
+            QCOMPARE(button->accessibleName(), QString::fromLatin1(hint));
+            QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            QCOMPARE(button->iconSize(), QSize(48, 48));
+        }
+        QCOMPARE(main.ltvTask->headerItem()->text(0), QStringLiteral("Input File"));
+        QCOMPARE(main.ltvTask->columnWidth(0), 350);
+        QCOMPARE(main.ltvTask->columnWidth(3), 150);
+        QVERIFY(main.panltvTask->isVisibleTo(&main));
+        QVERIFY(!main.panBottomLeft->isVisibleTo(&main));
+        QCOMPARE(main.panBottomCenter->width(), 607);
+    }
+
+    void openOutput_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("createFile");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("existing file") << "out.avi" << true << "out.avi";
+        QTest::newRow("missing file opens its folder") << "out.avi" << false << "";
+        QTest::newRow("missing folder does nothing") << "missing/out.avi" << false << "<none>";
+    }
+    void openOutput() {
+        QFETCH(QString, relative);
+        QFETCH(bool, createFile);
+        QFETCH(QString, opened);
+        ProgramFolder folder;
+        if (createFile)
+            testing::writeFile(folder.path(relative), "x");
+        TForms forms = CreateForms(folder.executablePath(), {});
+        forms.MainForm->edtOutputFile->setText(folder.path(relative));
+        forms.MainForm->bbtnOpenClick();
+        if (opened == QLatin1String("<none>")) {
+            QVERIFY(scripted().shellOpened.isEmpty());
+        } else {
+            const QString expected = opened.isEmpty() ? folder.folder().chopped(1) : folder.path(opened);
+            QCOMPARE(scripted().shellOpened, QStringList{expected});
+        }
+    }
+
+    void browseHelpAndLogo() {
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        scripted().saveFileNext(QStringLiteral("/tmp/chosen.avi"));
+        main.bbtnBrowserClick();
+        QCOMPARE(main.edtOutputFile->text(), QStringLiteral("/tmp/chosen.avi"));
+        QCOMPARE(scripted().saveRequests.size(), 1);
+        QCOMPARE(scripted().saveRequests[0].filter, main.SaveDialog1.filter);
+        main.bbtnBrowserClick();
+        QCOMPARE(main.edtOutputFile->text(), QStringLiteral("/tmp/chosen.avi"));
+
+        main.tbtnHelpClick();
+        main.Image1Click();
+        QCOMPARE(scripted().shellOpened, (QStringList{folder.path(QStringLiteral("Ravelle.chm")),
+                                                      QStringLiteral("https://www.tessaly.example/")}));
     }
 };
 

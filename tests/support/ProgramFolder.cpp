@@ -13,17 +13,25 @@ ProgramFolder::ProgramFolder() : m_dir(QDir::tempPath() + QStringLiteral("/tessa
     QDir(m_dir.path()).mkpath(QStringLiteral("Profiles"));
 }
 
-QString ProgramFolder::folder() const { return m_dir.path() + QLatin1Char('/'); }
+QString ProgramFolder::folder() const {
+    return m_dir.path() + QLatin1Char('/');
+}
 
-QString ProgramFolder::executablePath() const { return folder() + QStringLiteral("Tessaly"); }
+QString ProgramFolder::executablePath() const {
+    return folder() + QStringLiteral("Tessaly");
+}
 
-QString ProgramFolder::path(const QString& relative) const { return folder() + relative; }
+QString ProgramFolder::path(const QString& relative) const {
+    return folder() + relative;
+}
 
 void ProgramFolder::writePreferences(const QByteArray& content) const {
     writeFile(path(QStringLiteral("Preferences.ini")), content);
 }
 
-QByteArray ProgramFolder::readPreferences() const { return readFile(path(QStringLiteral("Preferences.ini"))); }
+QByteArray ProgramFolder::readPreferences() const {
+    return readFile(path(QStringLiteral("Preferences.ini")));
+}
 
 void ProgramFolder::writeProfile(const QString& fileName, const QByteArray& content) const {
     writeFile(path(QStringLiteral("Profiles/") + fileName), content);

@@ -15,7 +15,9 @@ platform::MsgButton cancelling(platform::MsgButtons buttons) {
     return platform::Ok;
 }
 
-bool single(platform::MsgButtons buttons) { return buttons != 0 && (buttons & (buttons - 1)) == 0; }
+bool single(platform::MsgButtons buttons) {
+    return buttons != 0 && (buttons & (buttons - 1)) == 0;
+}
 } // namespace
 
 ScriptedServices& scripted() {
@@ -24,7 +26,9 @@ ScriptedServices& scripted() {
     return *g_scripted;
 }
 
-void setScripted(ScriptedServices* services) { g_scripted = services; }
+void setScripted(ScriptedServices* services) {
+    g_scripted = services;
+}
 
 void ScriptedServices::reset() {
     m_answers.clear();
@@ -45,8 +49,7 @@ platform::MsgButton ScriptedServices::messageBox(QWidget* owner, const QString& 
     if (m_answers.isEmpty()) {
         if (single(buttons))
             return static_cast<platform::MsgButton>(buttons);
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question \"%1\": %2").arg(title, text)), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question \"%1\": %2").arg(title, text)), __FILE__, __LINE__);
         return cancelling(buttons);
     }
     const platform::MsgButton answer = m_answers.dequeue();
@@ -72,8 +75,12 @@ std::optional<QString> ScriptedServices::chooseFolder(QWidget*, const QString& t
     return m_folderAnswers.isEmpty() ? std::nullopt : m_folderAnswers.dequeue();
 }
 
-void ScriptedServices::shellOpen(QWidget*, const QString& target) { shellOpened.append(target); }
+void ScriptedServices::shellOpen(QWidget*, const QString& target) {
+    shellOpened.append(target);
+}
 
-void ScriptedServices::powerOff() { ++powerOffCalls; }
+void ScriptedServices::powerOff() {
+    ++powerOffCalls;
+}
 
 } // namespace testing
