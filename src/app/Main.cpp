@@ -141,8 +141,9 @@ void TMainForm::FormCreate(const QString& executablePath, const QStringList& arg
 
 void TMainForm::BuildToolbar() {
     Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setFixedHeight(ToolbarHeight);
+    // After the icon size: setting it resets the toolbar's minimum size.
     Toolbar1->setIconSize(QSize(48, 48));
+    Toolbar1->setFixedHeight(ToolbarHeight);
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
     Toolbar1->setContentsMargins(5, 5, 5, 5);
