@@ -1,0 +1,79 @@
+#include "job/EncoderRun.h"
+
+#include <QEventLoop>
+#include <QRegularExpression>
+
+namespace {
+// Enough of the output's end to quote its last lines.
+constexpr qsizetype TailSize = 4096;
+// How long a killed encoder may take to go once the event loop can no longer run.
+constexpr int KillWaitMs = 5000;
+} // namespace
+
+EncoderRun::EncoderRun() = default;
+
+EncoderRun::~EncoderRun() {
+    kill();
+}
+
+EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& arguments,
+                                    const std::function<void(const QByteArray&)>& onChunk) {
+    m_killed = false;
+    m_tail.clear();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    connect(&process, &QProcess::readyRead, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    m_process = &process;
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        m_process = nullptr;
+        return Outcome::NotStarted;
+    }
+    for (;;) {
+        // Every chunk is handled before the state is looked at, so nothing printed at the end is lost.
+        while (process.bytesAvailable() > 0) {
+            const QByteArray chunk = process.read(ChunkSize);
+            m_tail.append(chunk);
+            if (m_tail.size() > TailSize)
+                m_tail.remove(0, m_tail.size() - TailSize);
+            onChunk(chunk);
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (loop.exec() != 0) {
+            // The application is ending and its event loops no longer run: the run cannot go on.
+            m_killed = true;
+            process.kill();
+            process.waitForFinished(KillWaitMs);
+            break;
+        }
+    }
+    m_process = nullptr;
+    if (m_killed)
+        return Outcome::Killed;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return Outcome::Exited;
+    return Outcome::Failed;
+}
+
+void EncoderRun::kill() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_killed = true;
+        m_process->kill();
+    }
+}
+
+QString EncoderRun::lastLines(int count) const {
+    const QStringList lines =
+        QString::fromLocal8Bit(m_tail).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    QStringList kept;
+    for (qsizetype i = lines.size() - 1; i >= 0 && kept.size() < count; --i) {
+        const QString line = lines[i].trimmed();
+        if (!line.isEmpty())
+            kept.prepend(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
