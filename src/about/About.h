@@ -6,7 +6,21 @@ class QLabel;
 class QPushButton;
 class TMainForm;
 
+// A page of the maker's that the About dialog links to besides its own web site.
+struct RelatedProduct {
+    const char* name;
+    const char* address;
+};
+
+// The maker's other programs, listed in the lower panel of the About dialog.
+inline constexpr RelatedProduct RelatedProducts[] = {
+    {"Tessaly Splitter: cut long videos into parts", "https://www.tessaly.example/splitter/"},
+    {"Tessaly Converter: change a video's format", "https://www.tessaly.example/converter/"},
+};
+
 // The About dialog: product name, version text, the maker's notice, web site and mail addresses.
+// Created once after the main window and hidden, not destroyed, when closed; while it is shown the
+// main window is disabled, so it behaves as modal without the main window waiting for it.
 class TAboutForm : public QDialog {
     Q_OBJECT
 
@@ -23,15 +37,28 @@ public:
     QLabel* labVisitWebsite = nullptr;
     QLabel* labWebsite = nullptr;
     QWidget* panBottom = nullptr;
+    QLabel* labRelatedProducts = nullptr;
+    QList<QLabel*> labProducts;
     QPushButton* btnTech = nullptr;
     QPushButton* btnSales = nullptr;
     QPushButton* btnOK = nullptr;
 
     void labWebsiteClick();
+    void labProductClick(int index);
     void btnTechClick();
     void btnSalesClick();
     void btnOKClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    QLabel* makeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
+
     TMainForm* m_main;
 };
