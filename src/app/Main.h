@@ -186,6 +186,23 @@ private:
 
     // ---- Task list state (tasks/) ----
     int m_lastListWidth = 562;
+    TCaptionIndex m_captions;
+    // Add operations in progress (a folder add inside a drop, ...); the outermost one reports the
+    // files that were left out, in one message.
+    int m_addOperations = 0;
+    QList<TNotAddedFile> m_notAdded;
+    // Folder adds in progress. They let events run, so meanwhile the list accepts no other change
+    // and Start stays off; the buttons' states from before come back afterwards.
+    int m_folderAdds = 0;
+    QList<bool> m_buttonsBeforeFolderAdd;
+    // The start-up paths are added before the window is up; their messages wait for it.
+    bool m_startingUp = false;
+    void BeginAddOperation();
+    void EndAddOperation();
+    void BeginFolderAdd();
+    void EndFolderAdd();
+    bool ListLocked() const { return m_folderAdds > 0; }
+    void ShowTaskMessage(const QString& text, const QString& title);
 
     // ---- Job state (job/) ----
 };

@@ -1,0 +1,56 @@
+#include "tasks/MediaProbe.h"
+
+#include "tasks/MediaInfoDll.h"
+#include "tasks/TimeText.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <string>
+
+TMediaProbe ProbeMedia(const QString& path) {
+    TMediaProbe probe;
+    const QFileInfo info(path);
+    // Only plain files are handed to the library: it would search a folder for media of its own.
+    if (!info.isFile()) {
+        probe.Failure = TProbeFailure::CannotOpen;
+        return probe;
+    }
+    void* handle = MediaInfo_New();
+    const std::wstring file = path.toStdWString();
+    const bool opened = MediaInfo_Open(handle, file.c_str()) != 0;
+    // The general stream's duration in milliseconds; this library answers "PlayTime" as well as
+    // "Duration".
+    const QString playTime = mediainfo::GetText(handle, mediainfo::StreamGeneral, 0, L"PlayTime");
+    const QString width = mediainfo::GetText(handle, mediainfo::StreamVideo, 0, L"Width");
+    const QString height = mediainfo::GetText(handle, mediainfo::StreamVideo, 0, L"Height");
+    MediaInfo_Close(handle);
+    MediaInfo_Delete(handle);
+
+    bool numeric = false;
+    const double milliseconds = playTime.toDouble(&numeric);
+    if (!numeric || !std::isfinite(milliseconds) || milliseconds < 0) {
+        if (info.size() == 0)
+            probe.Failure = TProbeFailure::Empty;
+        else
+            probe.Failure = opened ? TProbeFailure::NoLength : TProbeFailure::CannotOpen;
+        return probe;
+    }
+    probe.LengthText = FormatTimeText(milliseconds / 1000);
+    probe.FrameSize = width + QLatin1Char('x') + height;
+    return probe;
+}
+
+QString ProbeFailureText(TProbeFailure failure) {
+    switch (failure) {
+    case TProbeFailure::Empty:
+        return QStringLiteral("the file is empty");
+    case TProbeFailure::CannotOpen:
+        return QStringLiteral("the file cannot be opened");
+    case TProbeFailure::NoLength:
+        return QStringLiteral("the length of the video cannot be read");
+    case TProbeFailure::None:
+        break;
+    }
+    return QString();
+}

@@ -1,0 +1,270 @@
+#include "support/ProgramFolder.h"
+#include "support/TestMain.h"
+#include "tasks/TaskListRules.h"
+#include "tasks/TaskRows.h"
+#include "tasks/TaskSources.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <memory>
+#include <utility>
+
+namespace {
+using Row = std::pair<int, bool>; // label, selected
+
+// The list as the row-by-row exchanges leave it, step by step as the toolbar buttons are described.
+std::vector<Row> exchangeUp(std::vector<Row> rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].second) {
+            std::swap(rows[i].first, rows[i - 1].first);
+            rows[i - 1].second = true;
+            rows[i].second = false;
+        }
+    return rows;
+}
+
+std::vector<Row> exchangeDown(std::vector<Row> rows) {
+    for (std::size_t n = rows.size(); n >= 2; --n)
+        if (const std::size_t i = n - 2; rows[i].second) {
+            std::swap(rows[i].first, rows[i + 1].first);
+            rows[i + 1].second = true;
+            rows[i].second = false;
+        }
+    return rows;
+}
+
+std::vector<Row> applyPlan(const std::vector<Row>& rows, const TMovePlan& plan) {
+    std::vector<int> labels;
+    for (const Row& row : rows)
+        labels.push_back(row.first);
+    for (const TRowMove& move : plan.moves) {
+        const int label = labels[static_cast<std::size_t>(move.from)];
+        labels.erase(labels.begin() + move.from);
+        labels.insert(labels.begin() + move.to, label);
+    }
+    std::vector<Row> result;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        result.emplace_back(labels[i], plan.selected[i]);
+    return result;
+}
+
+QString describe(const std::vector<Row>& rows) {
+    QString text;
+    for (const Row& row : rows)
+        text += QChar(u'A' + row.first) + QString(row.second ? QStringLiteral("* ") : QStringLiteral(" "));
+    return text;
+}
+} // namespace
+
+class TestTaskRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The moves must give exactly what the exchanges one row after the other give, for every
+    // selection of lists of up to nine rows.
+    void movePlansMatchTheExchanges() {
+        for (int count = 0; count <= 9; ++count) {
+            for (int mask = 0; mask < (1 << count); ++mask) {
+                std::vector<Row> rows;
+                std::vector<bool> selected;
+                for (int i = 0; i < count; ++i) {
+                    rows.emplace_back(i, (mask >> i) & 1);
+                    selected.push_back((mask >> i) & 1);
+                }
+                const std::vector<Row> up = applyPlan(rows, PlanMoveUp(selected));
+                QVERIFY2(up == exchangeUp(rows), qPrintable(QStringLiteral("Up on ") + describe(rows) +
+                                                            QStringLiteral("gives ") + describe(up)));
+                const std::vector<Row> down = applyPlan(rows, PlanMoveDown(selected));
+                QVERIFY2(down == exchangeDown(rows), qPrintable(QStringLiteral("Down on ") + describe(rows) +
+                                                                QStringLiteral("gives ") + describe(down)));
+            }
+        }
+    }
+
+    void aSelectedBlockIsOneMove() {
+        std::vector<bool> selected(10'000, false);
+        std::fill(selected.begin() + 100, selected.begin() + 9'000, true);
+        QCOMPARE(PlanMoveUp(selected).moves.size(), std::size_t(1));
+        QCOMPARE(PlanMoveDown(selected).moves.size(), std::size_t(1));
+    }
+
+    void columnWidths_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("share");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("100 wider, first column") << 350 << 49 << 100 << 399;
+        QTest::newRow("100 wider, last column") << 150 << 19 << 100 << 169;
+        QTest::newRow("half up to even") << 350 << 49 << 50 << 374;   // 374.5
+        QTest::newRow("half down to even") << 351 << 49 << 50 << 376; // 375.5
+        QTest::newRow("below half") << 90 << 17 << 1 << 90;           // 90.17
+        QTest::newRow("above half") << 90 << 17 << 3 << 91;           // 90.51
+        QTest::newRow("narrower") << 350 << 49 << -100 << 301;
+        QTest::newRow("narrower, half to even") << 350 << 49 << -50 << 326;   // 325.5
+        QTest::newRow("narrower, half to even 2") << 351 << 49 << -50 << 326; // 326.5
+        QTest::newRow("no change") << 80 << 15 << 0 << 80;
+    }
+    void columnWidths() {
+        QFETCH(int, width);
+        QFETCH(int, share);
+        QFETCH(int, delta);
+        QFETCH(int, expected);
+        QCOMPARE(GrownColumnWidth(width, share, delta), expected);
+    }
+
+    void supportedFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("upper case") << "/v/CLIP.AVI" << true;
+        QTest::newRow("two dots") << "/v/a.b.mpeg" << true;
+        QTest::newRow("no extension") << "/v/clip" << false;
+        QTest::newRow("another after") << "/v/clip.avi.txt" << false;
+        QTest::newRow("save type only") << "/v/clip.flv" << false;
+        QTest::newRow("dot in the folder") << "/v.avi/clip" << false;
+        QTest::newRow("every type") << "/v/x.vob" << true;
+        QTest::newRow("mixed case") << "/v/x.Mov" << true;
+        QTest::newRow("just a dot") << "/v/clip." << false;
+    }
+    void supportedFiles() {
+        QFETCH(QString, path);
+        QFETCH(bool, supported);
+        QCOMPARE(IsSupportedFile(path, {".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"}), supported);
+    }
+
+    void listFileLines_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("line ends") << QByteArray("/a.avi\n/b c.avi\n") << QStringList{"/a.avi", "/b c.avi"};
+        QTest::newRow("no last line end") << QByteArray("/a.avi\n/b.avi") << QStringList{"/a.avi", "/b.avi"};
+        QTest::newRow("carriage returns") << QByteArray("/a.avi\r\n/b.avi\r\n") << QStringList{"/a.avi", "/b.avi"};
+        QTest::newRow("blanks kept") << QByteArray(" /a.avi \n\n") << QStringList{" /a.avi ", ""};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+        QTest::newRow("utf-8") << QByteArray("/v/\xc3\xa9t\xc3\xa9.avi\n") << QStringList{"/v/été.avi"};
+    }
+    void listFileLines() {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LIST.TMP"));
+        testing::writeFile(path, content);
+        QStringList read{"left over"};
+        QString error;
+        QVERIFY(ReadListFile(path, read, error));
+        QCOMPARE(read, lines);
+    }
+
+    void unreadableListFiles() {
+        QTemporaryDir dir;
+        QStringList lines;
+        QString error;
+        QVERIFY(!ReadListFile(dir.filePath(QStringLiteral("missing.tmp")), lines, error));
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(!ReadListFile(dir.path(), lines, error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(lines.isEmpty());
+    }
+
+    void listFileArgument() {
+        QVERIFY(IsListFile(QStringLiteral("/t/LIST.TMP")));
+        QVERIFY(IsListFile(QStringLiteral("list.tmp")));
+        QVERIFY(!IsListFile(QStringLiteral("list.tmp.avi")));
+        QVERIFY(!IsListFile(QStringLiteral("/t.tmp/list")));
+    }
+
+    void notAddedMessage() {
+        QCOMPARE(NotAddedTitle(1), QStringLiteral("File Not Added"));
+        QCOMPARE(NotAddedText({{"/v/a.avi", "the file is empty"}}),
+                 QStringLiteral("The following file has not been added to the Task List:\n\n"
+                                "/v/a.avi - the file is empty."));
+        QList<TNotAddedFile> many;
+        for (int i = 0; i < 25; ++i)
+            many.append({QStringLiteral("/v/%1.avi").arg(i), QStringLiteral("the file cannot be opened")});
+        const QString text = NotAddedText(many);
+        QCOMPARE(NotAddedTitle(25), QStringLiteral("Files Not Added"));
+        QVERIFY(text.startsWith(QStringLiteral("The following files have not been added to the Task List:\n")));
+        QVERIFY(text.contains(QStringLiteral("/v/19.avi - the file cannot be opened.")));
+        QVERIFY(!text.contains(QStringLiteral("/v/20.avi")));
+        QVERIFY(text.endsWith(QStringLiteral("\n... and 5 more.")));
+    }
+
+    // Each which-code reads and writes exactly its own fields; seconds come from the time texts.
+    void recordWhichCodes() {
+        std::unique_ptr<QTreeWidgetItem> row(NewTaskRow(QStringLiteral("/v/a.avi")));
+        ltvItemData full;
+        full.FilePath = QStringLiteral("/v/b.avi");
+        full.LengthText = QStringLiteral("00:01:02.5");
+        full.FrameSize = QStringLiteral("64x48");
+        full.Status = QStringLiteral("OK");
+        full.Title = QStringLiteral("b");
+        full.Reserved4 = QStringLiteral("r4");
+        for (int k = 0; k < 5; ++k)
+            full.ReservedTime[static_cast<std::size_t>(k)] = QStringLiteral("00:00:0%1").arg(k + 5);
+        full.LengthSeconds = 999; // never stored
+        WriteRowRecord(*row, WhichAll, full);
+        QCOMPARE(row->text(0), QStringLiteral("/v/b.avi"));
+        QCOMPARE(row->text(1), QStringLiteral("00:01:02.5"));
+        QCOMPARE(row->text(2), QStringLiteral("64x48"));
+        QCOMPARE(row->text(3), QStringLiteral("OK"));
+        QCOMPARE(SubItemText(*row, 9), QStringLiteral("00:00:09"));
+
+        ltvItemData read;
+        ReadRowRecord(*row, WhichAll, read);
+        QCOMPARE(read.FilePath, full.FilePath);
+        QCOMPARE(read.Title, QStringLiteral("b"));
+        QCOMPARE(read.Reserved4, QStringLiteral("r4"));
+        QCOMPARE(read.LengthSeconds, 62.5);
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(read.ReservedSeconds[static_cast<std::size_t>(k)], double(k + 5));
+
+        for (int which = WhichCaption; which < SubItemCount; ++which) {
+            ltvItemData one;
+            one.FilePath = QStringLiteral("untouched");
+            one.Status = QStringLiteral("untouched");
+            ReadRowRecord(*row, which, one);
+            QCOMPARE(one.FilePath, which == WhichCaption ? full.FilePath : QStringLiteral("untouched"));
+            QCOMPARE(one.Status, which == WhichStatus ? QStringLiteral("OK") : QStringLiteral("untouched"));
+            QCOMPARE(one.LengthSeconds, which == 0 ? 62.5 : -1.0);
+            if (which >= 5)
+                QCOMPARE(one.ReservedSeconds[static_cast<std::size_t>(which - 5)], double(which));
+        }
+
+        ltvItemData status;
+        status.FilePath = QStringLiteral("/not/written.avi");
+        status.Status = StatusConverting;
+        WriteRowRecord(*row, WhichStatus, status);
+        QCOMPARE(row->text(3), StatusConverting);
+        QCOMPARE(row->text(0), QStringLiteral("/v/b.avi"));
+        QCOMPARE(row->text(1), QStringLiteral("00:01:02.5"));
+        WriteRowRecord(*row, WhichCaption, status);
+        QCOMPARE(row->text(0), QStringLiteral("/not/written.avi"));
+        QCOMPARE(SubItemText(*row, 4), QStringLiteral("r4"));
+    }
+
+    void newRecord_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/v/clip.avi"
+                               << "clip";
+        QTest::newRow("no dot") << "/v/clip"
+                                << "clip";
+        QTest::newRow("two dots") << "/v/my.clip.avi"
+                                  << "my.clip";
+        QTest::newRow("dot in folder") << "/v.d/clip"
+                                       << "clip";
+    }
+    void newRecord() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        const ltvItemData record = NewTaskRecord(path, QStringLiteral("00:00:01.5"), QStringLiteral("x"));
+        QCOMPARE(record.Title, title);
+        QCOMPARE(record.Status, StatusOK);
+        QCOMPARE(record.LengthSeconds, 1.5);
+        QCOMPARE(record.FrameSize, QStringLiteral("x"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestTaskRules)
+#include "tst_task_rules.moc"

@@ -1,0 +1,85 @@
+#include "support/TestMain.h"
+#include "tasks/TimeText.h"
+
+#include <QTest>
+
+#include <cmath>
+
+class TestTimeText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void format_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 205.0 << "00:03:25";
+        QTest::newRow("tenths") << 205.44 << "00:03:25.4";
+        QTest::newRow("tenths round to 0") << 205.04 << "00:03:25";
+        QTest::newRow("one hour") << 3600.0 << "01:00:00";
+        QTest::newRow("zero") << 0.0 << "00:00:00";
+        QTest::newRow("half goes to even") << 7.25 << "00:00:07.2";
+        QTest::newRow("PlayTime 3723400") << 3723.4 << "01:02:03.4";
+        QTest::newRow("PlayTime 59940") << 59.94 << "00:00:59.9";
+        QTest::newRow("PlayTime 1000") << 1.0 << "00:00:01";
+        QTest::newRow("100 hours") << 360000.0 << "100:00:00";
+        QTest::newRow("carry into seconds") << 205.96 << "00:03:26";
+        QTest::newRow("carry into minutes") << 59.97 << "00:01:00";
+        QTest::newRow("carry into hours") << 3599.99 << "01:00:00";
+        QTest::newRow("just below carry") << 12.94 << "00:00:12.9";
+        QTest::newRow("negative reads as none") << -3.0 << "00:00:00";
+        QTest::newRow("not a number reads as none") << std::nan("") << "00:00:00";
+    }
+    void format() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(FormatTimeText(seconds), text);
+    }
+
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("tenths") << "00:03:25.4" << 205.4;
+        QTest::newRow("single digits") << "1:2:3" << 3723.0;
+        QTest::newRow("long hours") << "123:04:05" << 443'045.0;
+        QTest::newRow("hundredths") << "00:00:01.25" << 1.25;
+        QTest::newRow("trailing dot") << "00:00:05." << 5.0;
+        QTest::newRow("two parts") << "00:03" << -1.0;
+        QTest::newRow("empty") << "" << -1.0;
+        QTest::newRow("no colon") << "205" << -1.0;
+        QTest::newRow("leading dot") << "00:00:.5" << -1.0;
+        QTest::newRow("letter hours") << "a:00:00" << -1.0;
+        QTest::newRow("decimal comma") << "00:00:05,5" << -1.0;
+        QTest::newRow("third colon") << "00:00:05:1" << -1.0;
+        QTest::newRow("empty hours") << ":00:05" << -1.0;
+        QTest::newRow("empty minutes") << "00::05" << -1.0;
+        QTest::newRow("empty seconds") << "00:00:" << -1.0;
+        QTest::newRow("sign") << "-1:00:00" << -1.0;
+        QTest::newRow("blank") << " 1:00:00" << -1.0;
+        QTest::newRow("exponent") << "00:00:1e1" << -1.0;
+        QTest::newRow("fraction in minutes") << "00:1.5:00" << -1.0;
+        QTest::newRow("size text") << "640x480" << -1.0;
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(double, seconds);
+        QCOMPARE(ParseTimeText(text), seconds);
+    }
+
+    // Every text the formatter writes reads back to within 0.05 s, tenths of .95 and above included.
+    void roundTrip() {
+        for (int hundredths = 0; hundredths <= 400'000; hundredths += 7) {
+            const double seconds = hundredths / 100.0;
+            const QString text = FormatTimeText(seconds);
+            const double back = ParseTimeText(text);
+            if (std::abs(back - seconds) > 0.05 + 1e-9)
+                QFAIL(qPrintable(QStringLiteral("%1 s gives %2, read back as %3").arg(seconds).arg(text).arg(back)));
+        }
+        for (double seconds : {0.95, 0.999, 59.95, 3599.951, 359999.96, 1e7 + 0.97}) {
+            const double back = ParseTimeText(FormatTimeText(seconds));
+            QVERIFY2(std::abs(back - seconds) <= 0.05 + 1e-6, qPrintable(FormatTimeText(seconds)));
+        }
+    }
+};
+
+TESSALY_TEST_MAIN(TestTimeText)
+#include "tst_time_text.moc"
