@@ -4,7 +4,7 @@
 # X screen, so no desktop is needed. Arguments go on to the build's configure step.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-tessaly_install "${TESSALY_PACKAGES[@]}" xvfb xauth
+tessaly_install "${TESSALY_PACKAGES[@]}" "${TESSALY_SCREENSHOT_PACKAGES[@]}"
 tessaly_build -DTESSALY_BUILD_TESTS=OFF "$@"
 mkdir -p "$TESSALY_ROOT/screenshots"
 status=0

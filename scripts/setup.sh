@@ -12,6 +12,8 @@ TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
     mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
 TESSALY_TEST_PACKAGES=(ffmpeg mediainfo locales)
+# Screenshots: a virtual X screen (scripts/screenshots.sh).
+TESSALY_SCREENSHOT_PACKAGES=(xvfb xauth)
 
 tessaly_install() {
     local missing=()
