@@ -205,4 +205,10 @@ private:
     void ShowTaskMessage(const QString& text, const QString& title);
 
     // ---- Job state (job/) ----
+    friend class TJob;
+    // The job running inside tbtnStartClick; none while idle.
+    class TJob* m_job = nullptr;
+    // Ticks of timerTime since the job began, and the remaining estimate in seconds.
+    int m_elapsedCount = 0;
+    int m_remainingEstimate = 0;
 };

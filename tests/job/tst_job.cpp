@@ -1,0 +1,568 @@
+#include "JobWindow.h"
+#include "job/EncoderCommand.h"
+#include "job/Job.h"
+#include "support/ScriptedServices.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using testing::JobWindow;
+using testing::readFile;
+using testing::scripted;
+using testing::writeFile;
+
+namespace {
+// Every run writes its output and ends well.
+const QByteArray AllWell = "[run *]\nwrite\nexit 0\n";
+
+QStringList messageTexts() {
+    QStringList texts;
+    for (const testing::ShownMessage& m : scripted().messages)
+        texts << m.text;
+    return texts;
+}
+
+QList<int> values(const QSignalSpy& spy) {
+    QList<int> result;
+    for (const QList<QVariant>& call : spy)
+        result << call.at(0).toInt();
+    return result;
+}
+} // namespace
+
+class TestJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scripted().reset(); }
+    void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
+
+    void checksBeforeTheJob_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("output"); // relative to the work folder; "/" alone: the work folder
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one row") << 1 << "out/movie.avi"
+                                 << "Please add at least 2 videos to the task for joining."
+                                 << "Add More Videos";
+        QTest::newRow("no folder") << 2 << "missing/movie.avi"
+                                   << "The output path does not exist. Please specify another one."
+                                   << "Output path does not exist";
+        QTest::newRow("no folder part") << 2 << "|movie.avi"
+                                        << "The output path does not exist. Please specify another one."
+                                        << "Output path does not exist";
+        QTest::newRow("no file name") << 2 << "out/"
+                                      << "Please specify the output file."
+                                      << "Icorrect Filename";
+        QTest::newRow("output is an input") << 2 << "in 1.avi"
+                                            << "The output file \"%1\" is one of the input files. Please specify "
+                                               "another output filename."
+                                            << "Icorrect Filename";
+    }
+    void checksBeforeTheJob() {
+        QFETCH(int, rows);
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(rows);
+        const QString path = output.startsWith(QLatin1Char('|')) ? output.mid(1) : w.work(output);
+        w.main->edtOutputFile->setText(path);
+        const QByteArray input = readFile(w.work(QStringLiteral("in 1.avi")));
+        w.main->tbtnStartClick();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, text.contains(QLatin1String("%1")) ? text.arg(path) : text);
+        QCOMPARE(scripted().messages[0].title, title);
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
+        QCOMPARE(scripted().messages[0].buttons, platform::Ok);
+        QVERIFY(w.encoder->runs().isEmpty());
+        QVERIFY(w.idle());
+        QCOMPARE(readFile(w.work(QStringLiteral("in 1.avi"))), input);
+    }
+
+    void outputExtension_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no extension") << "/o/movie"
+                                      << ".mpg"
+                                      << "/o/movie.mpg";
+        QTest::newRow("other extension") << "/o/movie.avi"
+                                         << ".mpg"
+                                         << "/o/movie.avi.mpg";
+        QTest::newRow("letter case") << "/o/MOVIE.MPG"
+                                     << ".mpg"
+                                     << "/o/MOVIE.MPG";
+        QTest::newRow("dot in folder") << "/o.mpg/movie"
+                                       << ".mpg"
+                                       << "/o.mpg/movie.mpg";
+    }
+    void outputExtension() {
+        QFETCH(QString, output);
+        QFETCH(QString, extension);
+        QFETCH(QString, expected);
+        QCOMPARE(OutputWithExtension(output, extension), expected);
+    }
+
+    // The extension is appended before the existence test, and a No leaves the longer text.
+    void overwriteQuestionAndItsNo() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.main->opSettingForm->OutputExtension = QStringLiteral(".mpg");
+        writeFile(w.work(QStringLiteral("out/movie.mpg")), "keep me");
+        w.main->edtOutputFile->setText(w.work(QStringLiteral("out/movie")));
+        scripted().answerNext(platform::No);
+        w.main->tbtnStartClick();
+        QCOMPARE(scripted().messages.size(), 1);
+        const testing::ShownMessage& m = scripted().messages[0];
+        QCOMPARE(m.text, QStringLiteral("The output file is existent. Do you want to continue and overwrite it? \n\r"
+                                        "Click \"No\" to specify another output filename."));
+        QCOMPARE(m.title, QStringLiteral("File Exists"));
+        QCOMPARE(m.icon, platform::MsgIcon::Question);
+        QCOMPARE(m.buttons, platform::Yes | platform::No);
+        QCOMPARE(w.main->edtOutputFile->text(), w.work(QStringLiteral("out/movie.mpg")));
+        QVERIFY(w.encoder->runs().isEmpty());
+        QVERIFY(w.idle());
+        QCOMPARE(readFile(w.work(QStringLiteral("out/movie.mpg"))), QByteArray("keep me"));
+
+        scripted().reset();
+        scripted().answerNext(platform::Yes);
+        w.main->tbtnStartClick();
+        QCOMPARE(w.encoder->runs().size(), 3);
+        QCOMPARE(scripted().messages.last().title, QStringLiteral("Complete"));
+    }
+
+    void noQuestionUnderOverwriteOrRename_data() {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("overwrite") << false;
+        QTest::newRow("rename") << true;
+    }
+    void noQuestionUnderOverwriteOrRename() {
+        QFETCH(bool, rename);
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        (rename ? w.settings()->rdbRename : w.settings()->rdbOverWrite)->setChecked(true);
+        writeFile(w.main->edtOutputFile->text(), "old");
+        w.main->tbtnStartClick();
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The joining is completed successfully.")});
+    }
+
+    void renameOutputPath_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exists") << "movie.mpg"
+                                << ".mpg" << true << true << "movie_1.mpg";
+        QTest::newRow("missing") << "movie.mpg"
+                                 << ".mpg" << false << true << "movie.mpg";
+        QTest::newRow("letter case") << "Movie.MPG"
+                                     << ".mpg" << true << true << "Movie_1.mpg";
+        QTest::newRow("overwrite") << "movie.mpg"
+                                   << ".mpg" << true << false << "movie.mpg";
+        QTest::newRow("two dots") << "my.movie.mpg"
+                                  << ".mpg" << true << true << "my.movie_1.mpg";
+    }
+    void renameOutputPath() {
+        QFETCH(QString, output);
+        QFETCH(QString, extension);
+        QFETCH(bool, exists);
+        QFETCH(bool, rename);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/a b/");
+        if (exists)
+            writeFile(folder + output, "x");
+        QCOMPARE(JoiningOutputPath(folder + output, extension, rename), folder + expected);
+    }
+
+    // Under Rename the encoder writes movie_1.mpg, replacing one that exists; movie.mpg stays.
+    void renameInTheJob() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.settings()->rdbRename->setChecked(true);
+        w.main->opSettingForm->OutputExtension = QStringLiteral(".mpg");
+        const QString output = w.work(QStringLiteral("out/movie.mpg"));
+        const QString indexed = w.work(QStringLiteral("out/movie_1.mpg"));
+        writeFile(output, "original");
+        writeFile(indexed, "older copy");
+        w.main->edtOutputFile->setText(output);
+        w.main->tbtnStartClick();
+        const QList<QStringList> runs = w.encoder->runs();
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs[2].mid(0, 4), (QStringList{w.temp(0), w.temp(1), QStringLiteral("-o"), indexed}));
+        QCOMPARE(readFile(output), QByteArray("original"));
+        QCOMPARE(readFile(indexed), runs[2].join(QChar(0x1f)).toUtf8());
+        QCOMPARE(w.main->edtOutputFile->text(), output);
+    }
+
+    // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
+    void wholeJobWithAwkwardPaths() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        const QStringList inputs{w.work(QStringLiteral("a \"quoted\" clip.avi")), w.work(QStringLiteral("Größe ü.mpg")),
+                                 w.work(QStringLiteral("a \"quoted\" clip.avi"))};
+        for (const QString& input : inputs)
+            w.addRow(input, QStringLiteral("00:00:30"));
+        const QString temp = w.work(QStringLiteral("t \"m\" p é"));
+        w.settings()->edtTempDir->setText(temp);
+        const QString output = w.work(QStringLiteral("out/fin \"al\" ñ.avi"));
+        w.main->edtOutputFile->setText(output);
+        const QString size = w.main->BuildOutputSize(w.main->ProfilePath());
+        const QString options = w.main->BuildEncoderOptions(w.main->ProfilePath());
+        w.main->tbtnStartClick();
+
+        const QList<QStringList> runs = w.encoder->runs();
+        QCOMPARE(runs.size(), 4);
+        QStringList intermediates;
+        for (int i = 0; i < 3; ++i) {
+            intermediates << temp + QStringLiteral("/%1.avi").arg(i);
+            QCOMPARE(runs[i], ConversionCommand(inputs[i], intermediates[i], size).arguments);
+        }
+        QCOMPARE(runs[3], JoiningCommand(intermediates, output, options).arguments);
+        QCOMPARE(w.statuses(), QStringList(3, StatusComplete));
+        for (const QString& intermediate : intermediates)
+            QVERIFY(!QFileInfo::exists(intermediate));
+        QVERIFY(QFileInfo(temp).isDir());
+        QVERIFY(QFileInfo(output).size() > 0);
+        QCOMPARE(w.main->pgbTotal->value(), 100);
+        QCOMPARE(w.main->labTotalProgress->text(), QStringLiteral("100%"));
+        QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
+        QVERIFY(w.idle());
+    }
+
+    void completionActions_data() {
+        QTest::addColumn<bool>("openDir");
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<bool>("turnOff");
+        QTest::addColumn<bool>("message");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("powerOff");
+        QTest::newRow("message only") << false << false << false << true << false << false << 0;
+        QTest::newRow("open folder") << true << false << false << true << true << false << 0;
+        QTest::newRow("exit") << true << true << false << false << false << true << 0;
+        QTest::newRow("turn off") << false << false << true << false << false << true << 1;
+        QTest::newRow("all three") << true << true << true << false << false << true << 1;
+    }
+    void completionActions() {
+        QFETCH(bool, openDir);
+        QFETCH(bool, exit);
+        QFETCH(bool, turnOff);
+        QFETCH(bool, message);
+        QFETCH(bool, opened);
+        QFETCH(bool, closed);
+        QFETCH(int, powerOff);
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.settings()->chkOpenDir->setChecked(openDir);
+        w.settings()->chkExit->setChecked(exit);
+        w.settings()->chkTurnoff->setChecked(turnOff);
+        w.main->tbtnStartClick();
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+        QCOMPARE(scripted().messages.size(), message ? 1 : 0);
+        if (message) {
+            QCOMPARE(scripted().messages[0].text, QStringLiteral("The joining is completed successfully."));
+            QCOMPARE(scripted().messages[0].title, QStringLiteral("Complete"));
+            QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
+        }
+        QCOMPARE(scripted().shellOpened, opened ? QStringList{w.work(QStringLiteral("out"))} : QStringList());
+        QCOMPARE(scripted().powerOffCalls, powerOff);
+        QCOMPARE(w.main->isVisible(), !closed);
+        // The idle controls come back even when the window closes.
+        QVERIFY(w.main->tbtnStart->isEnabled());
+        QVERIFY(!w.main->tbtnStop->isEnabled());
+        if (closed)
+            QVERIFY(w.folder.readPreferences().contains("movie.avi"));
+    }
+
+    // The first 20 chunks of a run are never read: the first row's run below moves nothing, the
+    // second one's does. The joining run's position goes down and is cut before its "s".
+    void barsFollowTheEncoder() {
+        JobWindow w;
+        w.encoder->script("[run 0]\nchunks 20 40 Pos:  30.0s\\r\nwrite\n"
+                          "[run 1]\nchunks 25 40 Pos:  30.0s\\r\nwrite\n"
+                          "[run 2]\nchunks 25 40 nothing\\r\nprint Pos:  60.0s\\r\npause 60\nprint Pos:  30.0s\\r\n"
+                          "pause 60\nprint Pos:  90.\npause 60\nwrite\n");
+        w.addRows(2);
+        QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
+        QSignalSpy total(w.main->pgbTotal, &QProgressBar::valueChanged);
+        QStringList totalLabels;
+        connect(w.main->pgbTotal, &QProgressBar::valueChanged, w.main,
+                [&] { totalLabels << w.main->labTotalProgress->text(); });
+        w.main->tbtnStartClick();
+        // Row 2 at 30 of 60 s: 50 %; total (60 + 30) / 120 / 2 = 37.5 %, to the even 38. The joining
+        // run starts from position 0 (0 % and 50 %) and reaches 60 of 120 s: 50 % and 75 %; it never
+        // goes back to 30 s, and the cut "90." is no position. Success sets 100.
+        QCOMPARE(values(current), (QList<int>{50, 0, 50, 100}));
+        QCOMPARE(values(total), (QList<int>{38, 50, 75, 100}));
+        QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
+        QVERIFY(w.main->Memo1->toPlainText().endsWith(QLatin1String("Pos:  90.")));
+    }
+
+    // A zero byte ends the chunk's text.
+    void chunkEndsAtZeroByte() {
+        JobWindow w;
+        w.encoder->script("[run 0]\nchunks 25 30 x\nprint junk\\0Pos:  30.0s\\r\npause 60\nwrite\n"
+                          "[run *]\nwrite\n");
+        w.addRows(2);
+        QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
+        w.main->tbtnStartClick();
+        // Only the success of the job moves the bar: the position after the zero byte is never seen.
+        QCOMPARE(values(current), QList<int>{100});
+    }
+
+    void stopDuringTheThirdOfFiveRows() {
+        JobWindow w;
+        w.encoder->script("[run 2]\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.addRows(5);
+        writeFile(w.temp(4), "left by an earlier job");
+        w.whenOutput(2, StatusConverting, [&] { w.main->tbtnStop->click(); });
+        w.main->tbtnStartClick();
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK, StatusOK}));
+        QCOMPARE(w.encoder->runs().size(), 3);
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
+        QCOMPARE(scripted().messages[0].title, QStringLiteral("Cancel"));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!QFileInfo::exists(w.temp(i)));
+        QVERIFY(w.idle());
+    }
+
+    // A Stop pressed between two runs: no further run starts.
+    void stopBetweenTwoRuns() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(3);
+        w.stopWhenStatus(0, StatusWaiting);
+        w.main->tbtnStartClick();
+        QCOMPARE(w.encoder->runs().size(), 1);
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusStop, StatusOK}));
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
+        QVERIFY(!QFileInfo::exists(w.temp(0)));
+        QVERIFY(w.idle());
+    }
+
+    void stopDuringJoining() {
+        JobWindow w;
+        // Runs 0 and 1 convert for the first job, 2 and 3 for the second, whose joining is run 4.
+        w.encoder->script("[run 4]\nwrite partial\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.addRows(2);
+        w.stopWhenStatus(0, StatusJoining);
+        // The Stop above comes while the rows are marked; this one while the encoder runs.
+        w.main->tbtnStartClick();
+        QCOMPARE(w.encoder->runs().size(), 2);
+        QCOMPARE(w.statuses(), QStringList(2, StatusStop));
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Joining is canceled.")});
+        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+
+        scripted().reset();
+        w.whenStatus(1, StatusJoining, [&] { QTimer::singleShot(300, w.main, [&] { w.main->tbtnStop->click(); }); });
+        w.main->tbtnStartClick();
+        QCOMPARE(w.encoder->runs().size(), 2 + 3);
+        QCOMPARE(w.statuses(), QStringList(2, StatusStop));
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Joining is canceled.")});
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!QFileInfo::exists(w.temp(i)));
+        // What the encoder wrote stays.
+        QCOMPARE(readFile(w.main->edtOutputFile->text()), QByteArray("partial"));
+        QVERIFY(w.idle());
+    }
+
+    void stopWhileIdleDoesNothing() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.main->tbtnStopClick();
+        w.main->tbtnStartClick();
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+        w.main->tbtnStopClick();
+        QVERIFY(w.idle());
+    }
+
+    // Every failure of the encoder ends the job: the row says so, no later row starts, one message
+    // names the file and quotes the encoder, nothing of the job is left, and no completion action runs.
+    void failedRunEndsTheJob_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("quotes");
+        const QByteArray fatal = "print FATAL: Cannot open file\\nExiting...\\n\n";
+        QTest::newRow("conversion exit 1") << "[run 1]\n" + fatal + "exit 1\n[run *]\nwrite\n"
+                                           << 2 << QStringList{StatusWaiting, StatusFailed, StatusOK} << "in 1.avi"
+                                           << "FATAL: Cannot open file\nExiting...";
+        QTest::newRow("conversion crash") << QByteArray("[run 0]\nprint Pos: 1.0s\\r\ncrash\n[run *]\nwrite\n") << 1
+                                          << QStringList{StatusFailed, StatusOK, StatusOK} << "in 0.avi"
+                                          << "Pos: 1.0s";
+        QTest::newRow("conversion writes nothing")
+            << "[run 1]\n" + fatal + "[run *]\nwrite\n"
+            << 2 << QStringList{StatusWaiting, StatusFailed, StatusOK} << "in 1.avi"
+            << "Exiting...";
+        QTest::newRow("conversion writes empty file")
+            << QByteArray("[run 2]\nwrite-empty\n[run *]\nwrite\n") << 3
+            << QStringList{StatusWaiting, StatusWaiting, StatusFailed} << "in 2.avi" << QString();
+        QTest::newRow("joining exit 2") << "[run 3]\n" + fatal + "write partial\nexit 2\n[run *]\nwrite\n"
+                                        << 4 << QStringList(3, StatusFailed) << "out/movie.avi"
+                                        << "FATAL: Cannot open file";
+        QTest::newRow("joining writes empty file") << QByteArray("[run 3]\nwrite-empty\n[run *]\nwrite\n") << 4
+                                                   << QStringList(3, StatusFailed) << "out/movie.avi" << QString();
+    }
+    void failedRunEndsTheJob() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, runs);
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, names);
+        QFETCH(QString, quotes);
+        JobWindow w;
+        w.encoder->script(script);
+        w.addRows(3);
+        w.settings()->chkExit->setChecked(true);
+        w.settings()->chkTurnoff->setChecked(true);
+        w.main->tbtnStartClick();
+        QCOMPARE(w.encoder->runs().size(), runs);
+        QCOMPARE(w.statuses(), statuses);
+        QCOMPARE(scripted().messages.size(), 1);
+        const testing::ShownMessage& m = scripted().messages[0];
+        QVERIFY2(m.text.contains(QLatin1Char('"') + w.work(names) + QLatin1Char('"')), qPrintable(m.text));
+        QVERIFY2(m.text.contains(quotes), qPrintable(m.text));
+        QCOMPARE(m.icon, platform::MsgIcon::Error);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!QFileInfo::exists(w.temp(i)));
+        QCOMPARE(scripted().powerOffCalls, 0);
+        QVERIFY(w.main->isVisible());
+        QVERIFY(w.idle());
+    }
+
+    void encoderCannotStart() {
+        JobWindow w(JobWindow::None);
+        w.addRows(3);
+        w.main->tbtnStartClick();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, QStringLiteral("Error. Please re-install Tessaly"));
+        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::None);
+        QCOMPARE(scripted().messages[0].buttons, platform::Ok);
+        QCOMPARE(w.statuses(), (QStringList{StatusFailed, StatusOK, StatusOK}));
+        QVERIFY(w.idle());
+    }
+
+    void tempFolder_data() {
+        QTest::addColumn<QString>("setting"); // "|" stands for the work folder
+        QTest::addColumn<QString>("used");    // "<" stands for the program folder
+        QTest::newRow("without trailing separator") << "|t e m p"
+                                                    << "|t e m p/";
+        QTest::newRow("with trailing separator") << "|t e m p/"
+                                                 << "|t e m p/";
+        QTest::newRow("parent missing") << "|no/such/dir"
+                                        << "<temp/";
+        QTest::newRow("empty") << ""
+                               << "<temp/";
+        QTest::newRow("blanks only") << "   "
+                                     << "<temp/";
+    }
+    void tempFolder() {
+        QFETCH(QString, setting);
+        QFETCH(QString, used);
+        JobWindow w;
+        const auto expand = [&](QString text) {
+            if (text.startsWith(QLatin1Char('|')))
+                return w.work(text.mid(1));
+            if (text.startsWith(QLatin1Char('<')))
+                return w.folder.folder() + text.mid(1);
+            return text;
+        };
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.settings()->edtTempDir->setText(expand(setting));
+        w.main->tbtnStartClick();
+        const QList<QStringList> runs = w.encoder->runs();
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs[0][2], expand(used) + QStringLiteral("0.avi"));
+        QCOMPARE(runs[2][1], expand(used) + QStringLiteral("1.avi"));
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+    }
+
+    void tempFolderCannotBeCreated() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        const QString chosen = w.work(QStringLiteral("no/such/dir/"));
+        w.settings()->edtTempDir->setText(chosen);
+        writeFile(w.folder.path(QStringLiteral("temp")), "a file where the folder should be");
+        w.main->tbtnStartClick();
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].text.contains(chosen));
+        QVERIFY(scripted().messages[0].text.contains(w.folder.path(QStringLiteral("temp/"))));
+        QVERIFY(w.idle());
+        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
+    }
+
+    void outputIsAnIntermediate() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        QDir().mkpath(w.work(QStringLiteral("temp dir")));
+        w.main->edtOutputFile->setText(w.temp(1));
+        w.main->tbtnStartClick();
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].text.contains(w.temp(1)));
+        QVERIFY(w.idle());
+    }
+
+    // While the encoder prints nothing the window goes on: timers tick, the elapsed time moves, and
+    // Stop ends the run at once.
+    void silentEncoderKeepsTheWindowAlive() {
+        JobWindow w;
+        w.encoder->script("[run 0]\nhang\n[run *]\nwrite\n");
+        w.addRows(2);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        QString elapsedSeen;
+        w.whenStatus(0, StatusConverting, [&] {
+            QTimer::singleShot(2300, w.main, [&] {
+                elapsedSeen = w.main->labElapsed->text();
+                w.main->tbtnStop->click();
+            });
+        });
+        w.main->tbtnStartClick();
+        QVERIFY(ticks >= 10);
+        QVERIFY(!elapsedSeen.isEmpty());
+        QCOMPARE(w.statuses(), (QStringList{StatusStop, StatusOK}));
+        QCOMPARE(w.encoder->runs().size(), 1);
+    }
+
+    // Closing the window mid-job stops the encoder, removes the job's files, and closes once the job
+    // has unwound, writing the preferences.
+    void closeDuringTheJob() {
+        JobWindow w;
+        w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.addRows(3);
+        w.whenOutput(1, StatusConverting, [&] { w.main->close(); });
+        w.main->tbtnStartClick();
+        QVERIFY(!w.main->isVisible());
+        QCOMPARE(w.encoder->runs().size(), 2);
+        QVERIFY(scripted().messages.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!QFileInfo::exists(w.temp(i)));
+        QVERIFY(w.folder.readPreferences().contains("movie.avi"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestJob)
+#include "tst_job.moc"
