@@ -12,6 +12,18 @@ class QRadioButton;
 class QToolButton;
 class TMainForm;
 
+// The general settings the Settings dialog holds, in the order they are read and written.
+struct GeneralSettings {
+    QString outputFile;
+    QString tempDir;
+    bool openDir = true;
+    bool exit = false;
+    bool turnOff = false;
+    bool ask = true;
+    bool overwrite = false;
+    bool rename = false;
+};
+
 // The Settings dialog: output file, temp folder, completion actions and overwrite policy. Created
 // once after the main window; its controls are the current general settings of the run.
 class TSettingForm : public QDialog {
@@ -39,9 +51,15 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // Section Main of Preferences.ini into the eight controls.
     void ReadPreferences();
+    // The eight controls into section Main; throws TessalyError when the file cannot be written.
     void WritePreferences();
+    // Section Default into the controls; the temp folder stays.
     void LoadDefaults();
+
+    GeneralSettings Values() const;
+    void SetValues(const GeneralSettings& values);
 
     void btnOKClick();
     void btnCancelClick();
@@ -52,11 +70,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Escape and the close box: hide, neither writing nor restoring.
+    void reject() override;
 
 private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    QString PreferencesFile() const;
 
     TMainForm* m_main;
+    GeneralSettings m_snapshot;
 };

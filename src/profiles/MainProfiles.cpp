@@ -1,7 +1,38 @@
 #include "app/Main.h"
 
-QString TMainForm::ProfilePath() const { return QString(); }
-void TMainForm::cmbProfileChange() {}
-void TMainForm::bbtnSettingClick() {}
-QString TMainForm::BuildOutputSize(const QString&) const { return QString(); }
-QString TMainForm::BuildEncoderOptions(const QString&) const { return QString(); }
+#include "app/ProgramInfo.h"
+#include "prefs/IniFile.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/OutputSettings.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+QString TMainForm::ProfilePath() const {
+    return ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/') + cmbProfile->currentText() +
+           QStringLiteral(".bpf");
+}
+
+void TMainForm::cmbProfileChange() {
+    // Without a selection the name is empty, and the hidden file ".bpf" is no profile of the list.
+    if (cmbProfile->currentIndex() < 0 || !opSettingForm)
+        return;
+    const QString path = ProfilePath();
+    if (QFileInfo(path).isFile())
+        opSettingForm->LoadProfile(path);
+}
+
+void TMainForm::bbtnSettingClick() {
+    if (opSettingForm)
+        opSettingForm->show();
+}
+
+QString TMainForm::BuildOutputSize(const QString& profilePath) const {
+    const OutputSettingsState state = opSettingForm ? opSettingForm->CurrentState() : OutputSettingsState();
+    return BuildOutputSizeText(state, TIniFile(profilePath));
+}
+
+QString TMainForm::BuildEncoderOptions(const QString& profilePath) const {
+    const OutputSettingsState state = opSettingForm ? opSettingForm->CurrentState() : OutputSettingsState();
+    return BuildEncoderOptionText(state, TIniFile(profilePath));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profiles/OptionBuilder.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -51,7 +53,55 @@ public:
     QPushButton* btnCancel = nullptr;
 
     void LoadProfile(const QString& path);
+    // The controls as the option builder reads them.
+    OutputSettingsState CurrentState() const;
+
+    void btnOKClick();
+    void btnCancelClick();
+    void cmbVcodecEnter(QComboBox* box);
+    void cmbVcodecChange(QComboBox* box);
+    void cmbAcodecChange();
+    void cmbEncodeToChange();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close box: hide and leave the values as they are, unchecked.
+    void reject() override;
 
 private:
+    // The fifteen values that Cancel puts back.
+    struct Snapshot {
+        int vcodec = -1;
+        QString vbitrate;
+        int aspect = -1;
+        bool selectSize = true;
+        int videoSize = -1;
+        bool manualSize = false;
+        QString width;
+        QString height;
+        int acodec = -1;
+        QString abitrate;
+        int encodeTo = -1;
+        int quality = -1;
+        QString bitrate;
+        int channels = -1;
+        QString srate;
+    };
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    QList<QComboBox*> SettingBoxes() const;
+    void FillFromSection(QComboBox* box, const TIniFile& profile);
+    void ShowAudioPanel();
+    void ShowEncodeModeBox();
+    void DescribeBox(QComboBox* box);
+    Snapshot TakeSnapshot() const;
+    void RestoreSnapshot(const Snapshot& snapshot);
+
     TMainForm* m_main;
+    Snapshot m_snapshot;
 };

@@ -1,0 +1,209 @@
+#include "prefs/IniFile.h"
+#include "profiles/OptionBuilder.h"
+#include "support/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The dialog as the worked example leaves it: every list empty, nothing selected, empty texts.
+OutputSettingsState Empty() {
+    return {};
+}
+
+// A profile whose value keys make every lookup visible in the result.
+const QByteArray Profile = "[Video Codec]\nvalue0=mpeg4\nvalue1=wmv2\n"
+                           "[Video Size]\nvalue0=320:240\nvalue1=720:480\n"
+                           "[Aspect]\nvalue1=16/9\nvalue2=4:3\nvalue-1=2.35\n"
+                           "[Audio Codec]\nvalue0=mp3\nvalue1=mp2\nvalue2=vorbis\n"
+                           "[MP3 Encode]\nvalue0=vbr\nvalue1=cbr\nvalue2=abr\nvalue3=VBR\n"
+                           "[VBR Quality]\nvalue0=0\nvalue4=4\n"
+                           "[ABR CBR Bitrate]\nvalue0=128\nvalue1=192\n"
+                           "[Channels]\nvalue0=1\nvalue1=2\n";
+} // namespace
+
+Q_DECLARE_METATYPE(OutputSettingsState)
+
+class TestOptionBuilder : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_profile;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_profile = m_dir.filePath(QStringLiteral("Test.bpf"));
+        QFile file(m_profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Profile);
+    }
+
+    void optionText_data() {
+        QTest::addColumn<bool>("withProfile");
+        QTest::addColumn<OutputSettingsState>("state");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("worked example, no profile")
+            << false << Empty()
+            << " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts acodec=ac3:abitrate= "
+               "-channels 2 -vf scale=640:480 -srate ";
+        OutputSettingsState mp3 = Empty();
+        mp3.audioCodecText = QStringLiteral("MP3");
+        QTest::newRow("worked example with MP3")
+            << false << mp3
+            << " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac mp3lame -lameopts vbr=2:q=6 "
+               "-channels 2 -vf scale=640:480 -srate ";
+
+        OutputSettingsState full;
+        full.videoCodec = 1;
+        full.videoBitrate = QStringLiteral("1500");
+        full.aspect = 0;
+        full.videoSize = 1;
+        full.audioCodec = 0;
+        full.audioCodecText = QStringLiteral("MP3");
+        full.audioBitrate = QStringLiteral("192");
+        full.mp3Encode = 0;
+        full.vbrQuality = 4;
+        full.abrCbrBitrate = 1;
+        full.channels = 0;
+        full.sampleRate = QStringLiteral("44100");
+        QTest::newRow("vbr quality 4, auto aspect")
+            << true << full
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
+               "-channels 1 -vf scale=720:480 -srate 44100";
+
+        OutputSettingsState cbr = full;
+        cbr.mp3Encode = 1;
+        QTest::newRow("cbr with bitrate 192")
+            << true << cbr
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts cbr:br=192 "
+               "-channels 1 -vf scale=720:480 -srate 44100";
+        OutputSettingsState upper = full;
+        upper.mp3Encode = 3; // "VBR" is not "vbr": passed on as a mode name
+        QTest::newRow("mode VBR in capitals is a mode name")
+            << true << upper
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts VBR:br=192 "
+               "-channels 1 -vf scale=720:480 -srate 44100";
+
+        OutputSettingsState aspect = full;
+        aspect.aspect = 2;
+        QTest::newRow("aspect position 2")
+            << true << aspect
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=4:3 -oac mp3lame -lameopts vbr=2:q=4 "
+               "-channels 1 -vf scale=720:480 -srate 44100";
+        OutputSettingsState noAspect = full;
+        noAspect.aspect = -1;
+        QTest::newRow("no aspect selected reads value-1")
+            << true << noAspect
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=2.35 -oac mp3lame -lameopts vbr=2:q=4 "
+               "-channels 1 -vf scale=720:480 -srate 44100";
+
+        OutputSettingsState pcm = full;
+        pcm.audioCodecText = QStringLiteral("PCM");
+        QTest::newRow("PCM leaves three blanks")
+            << true << pcm
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac pcm   -channels 1 "
+               "-vf scale=720:480 -srate 44100";
+
+        OutputSettingsState lower = full;
+        lower.audioCodec = 2;
+        lower.audioCodecText = QStringLiteral("mp3");
+        QTest::newRow("lower-case mp3 is a lavc codec")
+            << true << lower
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
+               "acodec=vorbis:abitrate=192 -channels 1 -vf scale=720:480 -srate 44100";
+
+        OutputSettingsState manual = full;
+        manual.selectSize = false;
+        manual.width = QStringLiteral("720");
+        manual.height = QStringLiteral("576");
+        QTest::newRow("manual size")
+            << true << manual
+            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
+               "-channels 1 -vf scale=720:576 -srate 44100";
+    }
+    void optionText() {
+        QFETCH(bool, withProfile);
+        QFETCH(OutputSettingsState, state);
+        QFETCH(QString, expected);
+        const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
+        QCOMPARE(BuildEncoderOptionText(state, profile), expected);
+    }
+
+    void mp2Bitrate_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<QString>("inText");
+        QTest::newRow("192 is cut to 128") << "MP2"
+                                           << "192"
+                                           << "128";
+        QTest::newRow("128 stays") << "MP2"
+                                   << "128"
+                                   << "128";
+        QTest::newRow("96 stays") << "MP2"
+                                  << "96"
+                                  << "96";
+        QTest::newRow("hex 0x100 is cut") << "MP2"
+                                          << "0x100"
+                                          << "128";
+        QTest::newRow("not a number stays") << "MP2"
+                                            << "abc"
+                                            << "abc";
+        QTest::newRow("empty stays") << "MP2"
+                                     << ""
+                                     << "";
+        QTest::newRow("only MP2 is limited") << "AC3"
+                                             << "192"
+                                             << "192";
+        QTest::newRow("mp2 in lower case is not MP2") << "mp2"
+                                                      << "192"
+                                                      << "192";
+    }
+    void mp2Bitrate() {
+        QFETCH(QString, codec);
+        QFETCH(QString, bitrate);
+        QFETCH(QString, inText);
+        OutputSettingsState state;
+        state.audioCodec = 1;
+        state.audioCodecText = codec;
+        state.audioBitrate = bitrate;
+        const QString text = BuildEncoderOptionText(state, TIniFile(m_profile));
+        QVERIFY2(text.contains(QStringLiteral(":abitrate=") + inText + QStringLiteral(" -channels")), qPrintable(text));
+    }
+
+    void sizeText_data() {
+        QTest::addColumn<bool>("withProfile");
+        QTest::addColumn<bool>("selectSize");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no profile") << false << true << -1 << "224";
+        QTest::newRow("nothing selected") << true << true << -1 << "224";
+        QTest::newRow("listed size") << true << true << 1 << "720:480";
+        QTest::newRow("manual size wins over the list") << true << false << 1 << "720:576";
+    }
+    void sizeText() {
+        QFETCH(bool, withProfile);
+        QFETCH(bool, selectSize);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        OutputSettingsState state;
+        state.selectSize = selectSize;
+        state.videoSize = position;
+        state.width = QStringLiteral("720");
+        state.height = QStringLiteral("576");
+        const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
+        QCOMPARE(BuildOutputSizeText(state, profile), expected);
+    }
+
+    void noSizeSelectionDiffersBetweenTheTwoTexts() {
+        OutputSettingsState state;
+        const TIniFile profile(m_profile);
+        QCOMPARE(BuildOutputSizeText(state, profile), QStringLiteral("224"));
+        QVERIFY(BuildEncoderOptionText(state, profile).contains(QStringLiteral(" -vf scale=640:480 ")));
+    }
+};
+
+TESSALY_TEST_MAIN(TestOptionBuilder)
+#include "tst_option_builder.moc"
