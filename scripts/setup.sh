@@ -6,10 +6,11 @@ set -euo pipefail
 TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
-# Build and run time: compiler, CMake, Qt 6, MEncoder, MediaInfo, libjpeg, the help compiler.
+# Build and run time: compiler, CMake, Qt 6, MEncoder, MediaInfo, libjpeg, the help compiler, and
+# Liberation Sans, whose metrics keep the windows' fixed layouts as drawn where Windows fonts are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils)
+    mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
 TESSALY_TEST_PACKAGES=(ffmpeg mediainfo locales)
 # Screenshots: a virtual X screen (scripts/screenshots.sh).
