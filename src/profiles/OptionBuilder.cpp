@@ -8,7 +8,6 @@ const QString Mp3Caption = QStringLiteral("MP3");
 const QString PcmCaption = QStringLiteral("PCM");
 const QString Mp2Caption = QStringLiteral("MP2");
 const QString VbrMode = QStringLiteral("vbr");
-constexpr int Mp2MaxBitrate = 128;
 } // namespace
 
 QString LookUpProfileValue(const TIniFile& profile, const QString& section, int position, const QString& defaultValue) {

@@ -29,7 +29,10 @@ struct OutputSettingsState {
 // selected gives `defaultValue`, and so does a missing profile file.
 QString LookUpProfileValue(const TIniFile& profile, const QString& section, int position, const QString& defaultValue);
 
-// MP2 takes at most 128 kbit/s: whether the audio bitrate text must be brought down to "128".
+// The highest audio bitrate MP2 takes, in kbit/s.
+inline constexpr int Mp2MaxBitrate = 128;
+
+// MP2 takes at most Mp2MaxBitrate: whether the audio bitrate text must be brought down to "128".
 // A text that is no whole number does not count as greater.
 bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrate);
 

@@ -309,9 +309,11 @@ void TopSettingForm::btnOKClick() {
         return fail(QStringLiteral("Invalid Audio Bitrate"), QStringLiteral("The Audio bitrate is invalid."),
                     cmbAbitrate);
     if (ExceedsMp2Bitrate(cmbAcodec->currentText(), cmbAbitrate->currentText())) {
-        cmbAbitrate->setEditText(QStringLiteral("128"));
-        return fail(QStringLiteral("Invalid Audio Bitrate"),
-                    QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"), cmbAbitrate);
+        fail(QStringLiteral("Invalid Audio Bitrate"),
+             QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"), cmbAbitrate);
+        // Corrected after the message, so the box still shows what the user typed while it is read.
+        cmbAbitrate->setEditText(QString::number(Mp2MaxBitrate));
+        return;
     }
     hide();
 }
