@@ -54,7 +54,7 @@ TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm)
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, ClientWidth, TopHeight);
-    imgbk = new QLabel(Panel1);
+    imgbk = new TImage(Panel1);
     imgbk->setObjectName(QStringLiteral("imgbk"));
     imgbk->setGeometry(0, 0, SideWidth, TopHeight);
     imgbk->setScaledContents(true);

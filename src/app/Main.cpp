@@ -253,7 +253,7 @@ void TMainForm::BuildTaskList() {
 void TMainForm::BuildWelcomePanel() {
     panltvTask = named(new QWidget(panMain), "panltvTask");
     panltvTask->setGeometry(MarginWidth + 1, 1, WelcomeWidth, WelcomeHeight);
-    Image2 = named(new QLabel(panltvTask), "Image2");
+    Image2 = named(new TImage(panltvTask), "Image2");
     Image2->setGeometry(0, 0, WelcomeWidth, WelcomeHeight);
     Image2->setPixmap(WelcomePicture());
     Image2->setScaledContents(true);
@@ -366,7 +366,7 @@ void TMainForm::BuildBottomPanel() {
 
     panLogo = named(new QWidget(panBottom), "panLogo");
     panLogo->setFixedWidth(LogoWidth);
-    Image1 = named(new QLabel(panLogo), "Image1", QString::fromLatin1(MakerWebSite));
+    Image1 = named(new TImage(panLogo), "Image1", QString::fromLatin1(MakerWebSite));
     Image1->setGeometry((LogoWidth - 137) / 2, (BottomHeight - 63) / 2, 137, 63);
     Image1->setPixmap(SvgPixmap(QStringLiteral("logo.svg"), QSize(137, 63)));
     Image1->setCursor(Qt::PointingHandCursor);

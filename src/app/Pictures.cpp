@@ -44,3 +44,18 @@ QPixmap WelcomePicture() {
         return {};
     return QPixmap::fromImage(DecodeJpeg(file.readAll()));
 }
+
+void TImage::paintEvent(QPaintEvent* event) {
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (hasScaledContents())
+        painter.drawPixmap(contentsRect(), picture);
+    else
+        painter.drawPixmap(QRect(QPoint(0, 0), picture.size())
+                               .translated(contentsRect().center() - QPoint(picture.width() / 2, picture.height() / 2)),
+                           picture);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QString>
 
@@ -17,3 +18,13 @@ QIcon ButtonIcon(const QString& name, const QSize& size);
 
 // The welcome picture, a JPEG decoded with libjpeg.
 QPixmap WelcomePicture();
+
+// A picture that looks the same whether its window is enabled or not: a dialog disables the main
+// window while it is open, and the welcome picture and the logo should not turn grey meanwhile.
+class TImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
