@@ -1,11 +1,15 @@
 #include "job/EncoderRun.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 // Enough of the output's end to quote its last lines.
 constexpr qsizetype TailSize = 4096;
+// The shortest time between two reads of the encoder's output.
+constexpr qint64 ReadPaceMs = 20;
 // How long a killed encoder may take to go once the event loop can no longer run.
 constexpr int KillWaitMs = 5000;
 } // namespace
@@ -23,7 +27,22 @@ EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& a
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;
-    connect(&process, &QProcess::readyRead, &loop, &QEventLoop::quit);
+    // The encoder prints a line per frame. Reading at most every ReadPaceMs lets its lines gather into
+    // fuller chunks, so the window's work per chunk never slows the encoder; the pipe itself is
+    // emptied into the process's buffer at once, so the encoder never waits on it.
+    QElapsedTimer sinceRead;
+    QTimer pace;
+    pace.setSingleShot(true);
+    connect(&pace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::readyRead, &loop, [&] {
+        if (pace.isActive())
+            return;
+        const qint64 wait = sinceRead.isValid() ? ReadPaceMs - sinceRead.elapsed() : 0;
+        if (wait <= 0)
+            loop.quit();
+        else
+            pace.start(static_cast<int>(wait));
+    });
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     m_process = &process;
@@ -34,6 +53,8 @@ EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& a
     }
     for (;;) {
         // Every chunk is handled before the state is looked at, so nothing printed at the end is lost.
+        if (process.bytesAvailable() > 0)
+            sinceRead.start();
         while (process.bytesAvailable() > 0) {
             const QByteArray chunk = process.read(ChunkSize);
             m_tail.append(chunk);

@@ -66,13 +66,17 @@ std::optional<double> ParsePosition(const QString& text) {
     const QByteArray latin = text.trimmed().toLatin1();
     const char* begin = latin.constData();
     const char* end = begin + latin.size();
-    if (begin != end && *begin == '+')
+    // One sign at most, taken here: the library's reading of signs is not the same everywhere.
+    const bool negative = begin != end && *begin == '-';
+    if (begin != end && (*begin == '+' || *begin == '-'))
         ++begin;
+    if (begin == end || *begin == '+' || *begin == '-')
+        return std::nullopt;
     double value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end || begin == end || !std::isfinite(value))
+    if (error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return negative ? -value : value;
 }
 
 void PositionTracker::startRun() {

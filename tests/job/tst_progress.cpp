@@ -166,6 +166,9 @@ private slots:
         QTest::newRow("whole") << "7" << Opt(7);
         QTest::newRow("plus") << "+3.25" << Opt(3.25);
         QTest::newRow("negative") << "-1.5" << Opt(-1.5);
+        QTest::newRow("plus and minus") << "+-5" << Opt();
+        QTest::newRow("two minus") << "--5" << Opt();
+        QTest::newRow("sign alone") << "-" << Opt();
         QTest::newRow("exponent") << "1e2" << Opt(100);
         QTest::newRow("decimal comma") << "12,5" << Opt();
         QTest::newRow("empty") << "" << Opt();
