@@ -1,5 +1,7 @@
 #include "job/EncoderRun.h"
 
+#include "job/Progress.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -27,17 +29,20 @@ EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& a
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;
-    // The encoder prints a line per frame. Reading at most every ReadPaceMs lets its lines gather into
-    // fuller chunks, so the window's work per chunk never slows the encoder; the pipe itself is
-    // emptied into the process's buffer at once, so the encoder never waits on it.
+    // The encoder prints a line per frame. Past the first chunks of a run, which are never parsed and
+    // come as they come, reading at most every ReadPaceMs lets its lines gather into fuller chunks, so
+    // the window's work per chunk never slows the encoder; the pipe itself is emptied into the
+    // process's buffer at once, so the encoder never waits on it.
     QElapsedTimer sinceRead;
+    int chunks = 0;
     QTimer pace;
     pace.setSingleShot(true);
     connect(&pace, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&process, &QProcess::readyRead, &loop, [&] {
         if (pace.isActive())
             return;
-        const qint64 wait = sinceRead.isValid() ? ReadPaceMs - sinceRead.elapsed() : 0;
+        const qint64 wait =
+            sinceRead.isValid() && chunks >= PositionTracker::SkippedChunks ? ReadPaceMs - sinceRead.elapsed() : 0;
         if (wait <= 0)
             loop.quit();
         else
@@ -57,6 +62,7 @@ EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& a
             sinceRead.start();
         while (process.bytesAvailable() > 0) {
             const QByteArray chunk = process.read(ChunkSize);
+            ++chunks;
             m_tail.append(chunk);
             if (m_tail.size() > TailSize)
                 m_tail.remove(0, m_tail.size() - TailSize);
