@@ -35,17 +35,19 @@ QString FormatTimeText(double seconds) {
     // A negative or non-finite count (a clock gone wrong) reads as no time rather than as garbage.
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
-    auto whole = static_cast<std::int64_t>(std::trunc(seconds));
+    double whole = std::trunc(seconds);
     // The default rounding mode rounds halves to the even neighbour.
-    auto tenths = static_cast<std::int64_t>(std::nearbyint((seconds - static_cast<double>(whole)) * 10));
+    auto tenths = static_cast<std::int64_t>(std::nearbyint((seconds - whole) * 10));
     if (tenths >= 10) {
         ++whole;
         tenths = 0;
     }
-    const std::int64_t hours = whole / 3600;
-    const std::int64_t minutes = (whole - 3600 * hours) / 60;
-    const std::int64_t secs = whole - 3600 * hours - 60 * minutes;
-    QString text = twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') + twoDigits(secs);
+    // A length beyond every integer type (a broken file can claim one) still gets its hours: they
+    // stay a double, and only the part below an hour becomes an integer.
+    const auto withinHour = static_cast<std::int64_t>(std::fmod(whole, 3600));
+    const QString hours = QString::number((whole - static_cast<double>(withinHour)) / 3600, 'f', 0);
+    QString text = hours.rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') + twoDigits(withinHour / 60) +
+                   QLatin1Char(':') + twoDigits(withinHour % 60);
     if (tenths != 0)
         text += QLatin1Char('.') + QString::number(tenths);
     return text;
