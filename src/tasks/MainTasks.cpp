@@ -47,26 +47,33 @@ QTreeWidgetItem* rowAt(const QTreeWidget* list, int index) {
     return row;
 }
 
-// The selected rows' indexes, ascending.
-QList<int> selectedRows(const QTreeWidget* list) {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
+// Which rows are selected, read from the selection's ranges: asking for the selected rows one by
+// one costs more than the whole move for a selection made of many single rows.
 std::vector<bool> selectionFlags(const QTreeWidget* list) {
     std::vector<bool> flags(static_cast<std::size_t>(list->topLevelItemCount()), false);
-    for (int row : selectedRows(list))
-        flags[static_cast<std::size_t>(row)] = true;
+    for (const QItemSelectionRange& range : list->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            flags[static_cast<std::size_t>(row)] = true;
     return flags;
+}
+
+// The selected rows' indexes, ascending.
+QList<int> selectedRows(const QTreeWidget* list) {
+    const std::vector<bool> flags = selectionFlags(list);
+    QList<int> rows;
+    for (std::size_t row = 0; row < flags.size(); ++row)
+        if (flags[row])
+            rows << static_cast<int>(row);
+    return rows;
 }
 
 // Moves whole rows instead of exchanging their texts pair by pair: the same list results, at the
 // cost of one move per run of selected rows. The focused row stays the same row number.
 void applyMovePlan(QTreeWidget* list, const TMovePlan& plan) {
     const int focused = list->currentIndex().row();
+    // The final selection is set whole below; a selection of many pieces kept up to date through
+    // each move would cost far more than the moves.
+    list->selectionModel()->clearSelection();
     for (const TRowMove& move : plan.moves)
         list->insertTopLevelItem(move.to, list->takeTopLevelItem(move.from));
     QItemSelection selection;
@@ -252,11 +259,19 @@ void TMainForm::tbtnAddDirClick() {
 void TMainForm::tbtnRemoveClick() {
     if (ListLocked())
         return;
-    const QList<int> rows = selectedRows(ltvTask);
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        QTreeWidgetItem* row = ltvTask->takeTopLevelItem(*it);
-        m_captions.remove(row->text(0));
-        delete row;
+    const std::vector<bool> selected = selectionFlags(ltvTask);
+    // Nothing selected stays, and a selection of many pieces is costly to keep up to date.
+    ltvTask->selectionModel()->clearSelection();
+    // From the last row to the first, each run of selected rows goes at once.
+    for (int row = static_cast<int>(selected.size()) - 1; row >= 0;) {
+        if (!selected[static_cast<std::size_t>(row)]) {
+            --row;
+            continue;
+        }
+        const int last = row;
+        while (row >= 0 && selected[static_cast<std::size_t>(row)])
+            m_captions.remove(ltvTask->topLevelItem(row--)->text(0));
+        ltvTask->model()->removeRows(row + 1, last - row);
     }
     DisableListButtonsIfEmpty();
 }
@@ -270,13 +285,13 @@ void TMainForm::tbtnClearClick() {
 }
 
 void TMainForm::tbtnUpClick() {
-    if (ListLocked() || ltvTask->selectionModel()->selectedRows().isEmpty())
+    if (ListLocked() || !ltvTask->selectionModel()->hasSelection())
         return;
     applyMovePlan(ltvTask, PlanMoveUp(selectionFlags(ltvTask)));
 }
 
 void TMainForm::tbtnDownClick() {
-    if (ListLocked() || ltvTask->selectionModel()->selectedRows().isEmpty())
+    if (ListLocked() || !ltvTask->selectionModel()->hasSelection())
         return;
     applyMovePlan(ltvTask, PlanMoveDown(selectionFlags(ltvTask)));
 }
@@ -291,7 +306,7 @@ void TMainForm::ltvTaskDblClick() {
 }
 
 void TMainForm::ppmTaskPopup() {
-    const bool selected = !ltvTask->selectionModel()->selectedRows().isEmpty();
+    const bool selected = ltvTask->selectionModel()->hasSelection();
     const bool changeable = !ListLocked();
     Open1->setEnabled(selected);
     Remove1->setEnabled(selected && changeable);

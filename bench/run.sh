@@ -1,0 +1,9 @@
+#!/bin/sh
+# Runs the benchmarks of a build directory: bench/run.sh [build-dir]
+set -e
+BUILD=${1:-build}
+export QT_QPA_PLATFORM=offscreen
+
+# ---- Adding a folder (bench_add_folder) ----
+# 2,000 clips of 0.2 s, 64x48, made once into ~/.cache/tessaly-bench/; compared with one mediainfo run.
+"$BUILD/bench/bench_add_folder" 2000
