@@ -7,3 +7,7 @@ export QT_QPA_PLATFORM=offscreen
 # ---- Adding a folder (bench_add_folder) ----
 # 2,000 clips of 0.2 s, 64x48, made once into ~/.cache/tessaly-bench/; compared with one mediainfo run.
 "$BUILD/bench/bench_add_folder" 2000
+
+# ---- A whole job (bench_job) ----
+# Four clips of 5 s (made once into ~/.cache/tessaly-bench/), three runs through Start and bare.
+"$BUILD/bench/bench_job" 3 5
