@@ -9,5 +9,5 @@ export QT_QPA_PLATFORM=offscreen
 "$BUILD/bench/bench_add_folder" 2000
 
 # ---- A whole job (bench_job) ----
-# Four clips of 5 s (made once into ~/.cache/tessaly-bench/), three runs through Start and bare.
-"$BUILD/bench/bench_job" 3 5
+# Four clips of 20 s (made once into ~/.cache/tessaly-bench/), five runs through Start and bare.
+"$BUILD/bench/bench_job" 5 20
