@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <langinfo.h>
+
 using testing::Clips;
 using testing::ProgramFolder;
 using testing::scripted;
@@ -123,6 +125,18 @@ private slots:
         w.AddTaskFile(Clips::get().zeroBytes());
         QCOMPARE(scripted().messages.size(), 2);
         QCOMPARE(scripted().messages.last().title, QStringLiteral("File Not Added"));
+    }
+
+    // The library converts names with the C library's character set; under a UTF-8 locale any name works.
+    void nonAsciiName() {
+        if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
+            QSKIP("the locale's character set is not UTF-8");
+        ProgramFolder folder;
+        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"\u00e9t\u00e9 \u4e2d.avi"});
+        TForms forms = CreateForms(folder.executablePath(), {});
+        forms.MainForm->AddTaskFile(paths[0]);
+        QCOMPARE(captions(*forms.MainForm), paths);
+        QVERIFY(scripted().messages.isEmpty());
     }
 
     void duplicateQuestion() {

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "tasks/TimeText.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -63,6 +64,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, seconds);
         QCOMPARE(ParseTimeText(text), seconds);
+    }
+
+    // A locale that writes decimal commas changes neither direction.
+    void decimalCommaLocale() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const double parsed = ParseTimeText(QStringLiteral("00:00:05.5"));
+        const double comma = ParseTimeText(QStringLiteral("00:00:05,5"));
+        const QString text = FormatTimeText(3723.4);
+        QLocale::setDefault(before);
+        QCOMPARE(parsed, 5.5);
+        QCOMPARE(comma, -1.0);
+        QCOMPARE(text, QStringLiteral("01:02:03.4"));
     }
 
     // Every text the formatter writes reads back to within 0.05 s, tenths of .95 and above included.
