@@ -1,6 +1,7 @@
 #include "app/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ QString ExtensionPart(const QString& path) {
     const QString name = FileNamePart(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
+}
+
+bool MayWrite(const QString& path) {
+    const QFileInfo info(path);
+    return info.isWritable() &&
+           (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
 QStringList ListPlainFiles(const QString& folder) {

@@ -22,6 +22,11 @@ QString FileNamePart(const QString& path);
 // the name has no dot.
 QString ExtensionPart(const QString& path);
 
+// True when the file or folder at `path` may be written: the user can, and it keeps at least one
+// write bit. A file or folder the user made read-only is respected, also by a user (root) who could
+// override the mark.
+bool MayWrite(const QString& path);
+
 // Names (without folder) of the plain, non-hidden files directly inside `folder` whose extension,
 // lower-cased, equals `extension` lower-cased; ordered by name without regard to letter case.
 QStringList ListFolderFiles(const QString& folder, const QString& extension);

@@ -41,6 +41,13 @@ void TMainForm::tbtnStartClick() {
         edtOutputFile->setFocus();
         return;
     }
+    // Checked before the conversion, not found out by the joining at the end of a long job.
+    if (!MayWrite(folder)) {
+        inform(this, QStringLiteral("The output path is not writable. Please specify another one."),
+               QStringLiteral("Output path not writable"));
+        edtOutputFile->setFocus();
+        return;
+    }
     edtOutputFile->setText(OutputWithExtension(edtOutputFile->text(), opSettingForm->OutputExtension));
     const QString output = edtOutputFile->text();
 
@@ -59,6 +66,15 @@ void TMainForm::tbtnStartClick() {
             edtOutputFile->setFocus();
             return;
         }
+    }
+
+    if (QFileInfo(written).isFile() && !MayWrite(written)) {
+        inform(
+            this,
+            QStringLiteral("The output file \"%1\" is read-only. Please specify another output filename.").arg(written),
+            QStringLiteral("Icorrect Filename"));
+        edtOutputFile->setFocus();
+        return;
     }
 
     const QFileInfo existing(output);

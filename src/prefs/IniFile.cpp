@@ -1,5 +1,6 @@
 #include "prefs/IniFile.h"
 
+#include "app/Paths.h"
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -45,10 +46,6 @@ std::optional<QString> keyName(const QByteArray& line) {
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool hasWriteBit(const QFileInfo& info) {
-    return info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
 } // namespace
@@ -214,8 +211,7 @@ void TIniFile::save(const QList<QByteArray>& lines) const {
         throw platform::TessalyError(QStringLiteral("Unable to write to %1").arg(m_path));
     };
     const QFileInfo info(m_path);
-    // A file or folder the user made read-only is respected, also by a user who could override it.
-    if ((info.exists() && !hasWriteBit(info)) || !hasWriteBit(QFileInfo(info.absolutePath())))
+    if ((info.exists() && !MayWrite(m_path)) || !MayWrite(info.absolutePath()))
         fail();
     QByteArray content;
     for (const QByteArray& line : lines) {
