@@ -168,6 +168,30 @@ bool TJob::OutputClashesWithIntermediates(const QString& tempFolder) {
     return false;
 }
 
+bool TJob::InputIsAnIntermediate(const QString& tempFolder) {
+    // The conversion removes and writes the intermediates, and the job deletes them at its end: an
+    // input under such a path would be lost. Only inputs in the temp folder are looked at closely.
+    const QString temp = QFileInfo(tempFolder).canonicalFilePath();
+    for (int i = 0; i < m_rows; ++i) {
+        ltvItemData record;
+        m_form.ReadTaskRecord(i, WhichAll, record);
+        const QString input = QFileInfo(record.FilePath).canonicalFilePath();
+        if (input.isEmpty() || FolderPart(input) != temp)
+            continue;
+        bool numbered = false;
+        const int k = NameWithoutExtension(FileNamePart(input)).toInt(&numbered);
+        if (numbered && k >= 0 && k < m_rows && SameFile(input, IntermediatePath(tempFolder, k))) {
+            platform::MessageBox(&m_form,
+                                 QStringLiteral("The input file \"%1\" is a working file of the temp folder. "
+                                                "Please choose another Temp Dir in the General Settings.")
+                                     .arg(record.FilePath),
+                                 QString::fromLatin1(ProductName), platform::MsgIcon::Error, platform::Ok);
+            return true;
+        }
+    }
+    return false;
+}
+
 EncoderRun::Outcome TJob::RunEncoder(const QStringList& arguments, PositionTracker& tracker, JobStage stage,
                                      double rowDuration) {
     tracker.startRun();
@@ -212,7 +236,8 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
         m_totalDuration += record.LengthSeconds;
     }
 
-    if (!ResolveTempFolder(tempFolder) || OutputClashesWithIntermediates(tempFolder)) {
+    if (!ResolveTempFolder(tempFolder) || OutputClashesWithIntermediates(tempFolder) ||
+        InputIsAnIntermediate(tempFolder)) {
         EndFailed(QString());
         return false;
     }

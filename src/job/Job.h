@@ -43,6 +43,7 @@ private:
 
     bool ResolveTempFolder(QString& tempFolder);
     bool OutputClashesWithIntermediates(const QString& tempFolder);
+    bool InputIsAnIntermediate(const QString& tempFolder);
     EncoderRun::Outcome RunEncoder(const QStringList& arguments, PositionTracker& tracker, JobStage stage,
                                    double rowDuration);
     void SetStatus(int row, const QString& status);
