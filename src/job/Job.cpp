@@ -314,6 +314,9 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
 
     const QString output = JoiningOutputPath(m_form.edtOutputFile->text(), m_form.opSettingForm->OutputExtension,
                                              m_form.SettingForm->rdbRename->isChecked());
+    // An output the encoder began but could not finish is no file of the user's and goes; one that
+    // was there before is left alone. A stopped joining keeps what the encoder wrote.
+    const bool outputExisted = QFileInfo::exists(output);
     // The joining position starts from nothing.
     PositionTracker tracker(JobStage::Joining);
     EncoderRun::Outcome outcome = EncoderRun::Outcome::Killed;
@@ -342,6 +345,8 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         return;
     }
     if (outcome == EncoderRun::Outcome::Failed || !HasContent(output)) {
+        if (!outputExisted)
+            QFile::remove(output);
         for (int i = 0; i < m_rows; ++i)
             SetStatus(i, StatusFailed);
         EndFailed(tempFolder);
