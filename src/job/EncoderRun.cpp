@@ -14,6 +14,12 @@ constexpr qsizetype TailSize = 4096;
 constexpr qint64 ReadPaceMs = 20;
 // How long a killed encoder may take to go once the event loop can no longer run.
 constexpr int KillWaitMs = 5000;
+// How far the window may fall behind an encoder that floods its output, and what of such a
+// backlog is still handed over: its newest part.
+constexpr qint64 BacklogLimit = 1024 * 1024;
+constexpr qint64 BacklogKept = 16 * EncoderRun::ChunkSize;
+// A quoted line longer than this is quoted by its end.
+constexpr qsizetype QuotedLineLength = 160;
 } // namespace
 
 EncoderRun::EncoderRun() = default;
@@ -61,6 +67,11 @@ EncoderRun::Outcome EncoderRun::run(const QString& program, const QStringList& a
         if (process.bytesAvailable() > 0)
             sinceRead.start();
         while (process.bytesAvailable() > 0) {
+            // Handling a chunk lets more output in; without a limit a flood would pile up in memory
+            // and keep the job busy long after the encoder ended. Only the newest output tells the
+            // position, and the end of the output is never skipped.
+            if (process.bytesAvailable() > BacklogLimit)
+                process.skip(process.bytesAvailable() - BacklogKept);
             const QByteArray chunk = process.read(ChunkSize);
             ++chunks;
             m_tail.append(chunk);
@@ -99,7 +110,9 @@ QString EncoderRun::lastLines(int count) const {
     QStringList kept;
     for (qsizetype i = lines.size() - 1; i >= 0 && kept.size() < count; --i) {
         const QString line = lines[i].trimmed();
-        if (!line.isEmpty())
+        if (line.size() > QuotedLineLength)
+            kept.prepend(QStringLiteral("...") + line.right(QuotedLineLength));
+        else if (!line.isEmpty())
             kept.prepend(line);
     }
     return kept.join(QLatin1Char('\n'));
