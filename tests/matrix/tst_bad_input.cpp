@@ -1,0 +1,431 @@
+#include "Matrix.h"
+#include "prefs/IniFile.h"
+#include "prefs/Preferences.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using testing::MatrixWindow;
+using testing::OneMessage;
+using testing::readFile;
+using testing::scripted;
+using testing::UntouchedFiles;
+using testing::writeFile;
+
+namespace {
+const QByteArray AllWell = "[run *]\nwrite\nexit 0\n";
+
+// The process's resident memory in kB.
+qint64 residentKb() {
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Bytes that are no INI text: every byte value, '\0', '[' and '=' among them, in no order.
+QByteArray garbage(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    quint32 state = 12345;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}
+
+// True when every line of `before` is still in `after`, in the same order.
+bool linesKept(const QByteArray& before, const QByteArray& after) {
+    const QList<QByteArray> old = before.split('\n');
+    const QList<QByteArray> now = after.split('\n');
+    qsizetype at = 0;
+    for (const QByteArray& line : old) {
+        while (at < now.size() && now[at] != line)
+            ++at;
+        if (at == now.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+void setMode(const QString& path, mode_t mode) {
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+} // namespace
+
+// The bad-input matrix for everything but real media: the probe, the output path, Preferences.ini,
+// and encoders that are missing, crash, hang or flood. Every row ends in a clear message, the idle
+// window, no user file changed and nothing reported as success.
+class TestBadInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scripted().reset(); }
+    void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
+
+    // Neither an empty file nor a text file named .avi joins the list; one message lists both.
+    void probeRejectsNonVideos() {
+        MatrixWindow w;
+        w.addRows(2);
+        const QString empty = w.work(QStringLiteral("empty.avi"));
+        const QString text = w.work(QStringLiteral("notes.avi"));
+        writeFile(empty, QByteArray());
+        writeFile(text, "These are notes, not a video.\n");
+        UntouchedFiles files;
+        files.keep({empty, text});
+        scripted().chooseFilesNext({empty, text});
+        w.main->tbtnAddFileClick();
+        QCOMPARE(OneMessage(), QStringLiteral("The following files have not been added to the Task List:\n\n") + text +
+                                   QStringLiteral(" - the length of the video cannot be read.\n") + empty +
+                                   QStringLiteral(" - the file is empty.|Files Not Added"));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
+        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // The checks of Start: each ends before any encoder run, with the user's files as they were.
+    void outputRefusedAtStart_data() {
+        // "<n" stands for input n ("<n-" without its extension), "~n" for intermediate n, "|x" for x in
+        // the work folder.
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<bool>("existing");   // a file of the user's is at the output path already
+        QTest::addColumn<QString>("message"); // %1 the path named
+        QTest::addColumn<QString>("named");
+        const QString input = QStringLiteral("The output file \"%1\" is one of the input files. Please specify "
+                                             "another output filename.|Icorrect Filename");
+        const QString working = QStringLiteral("The output file \"%1\" is a working file of the temp folder. Please "
+                                               "specify another output filename.|Icorrect Filename");
+        QTest::newRow("output is an input") << "<1" << false << false << input << "<1";
+        QTest::newRow("output is an input but for its extension") << "<1-" << false << false << input << "<1";
+        QTest::newRow("renamed output is an input") << "|out/movie.avi" << true << true << input << "<1";
+        QTest::newRow("output is an intermediate") << "~1" << false << false << working << "~1";
+        QTest::newRow("output is a file of the user's where an intermediate goes")
+            << "~0" << false << true << working << "~0";
+    }
+    void outputRefusedAtStart() {
+        QFETCH(QString, output);
+        QFETCH(bool, rename);
+        QFETCH(bool, existing);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        MatrixWindow w;
+        w.encoder->script(AllWell);
+        w.addRow(w.work(QStringLiteral("in.avi")));
+        w.addRow(w.work(QStringLiteral("out/movie_1.avi")));
+        const auto expand = [&](const QString& text) {
+            const QChar kind = text.at(0);
+            if (kind == QLatin1Char('<'))
+                return w.inputs().at(text.mid(1, 1).toInt()).chopped(text.endsWith(QLatin1Char('-')) ? 4 : 0);
+            if (kind == QLatin1Char('~'))
+                return w.temp(text.mid(1).toInt());
+            return w.work(text.mid(1));
+        };
+        QDir().mkpath(w.work(QStringLiteral("temp dir")));
+        w.settings()->rdbRename->setChecked(rename);
+        w.main->edtOutputFile->setText(expand(output));
+        if (existing) {
+            writeFile(w.output(), "the user's own file");
+            if (!rename)
+                scripted().answerNext(platform::Yes);
+        }
+        const int asked = existing && !rename ? 1 : 0;
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        files.keep(w.temp(0));
+        w.main->tbtnStartClick();
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(scripted().messages.last().text + QLatin1Char('|') + scripted().messages.last().title,
+                 message.arg(expand(named)));
+        QCOMPARE(scripted().messages.size(), 1 + asked);
+        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // An input in the temp folder under an intermediate's name would be removed or overwritten by
+    // the conversion of another row.
+    void inputIsAnIntermediate() {
+        MatrixWindow w;
+        w.encoder->script(AllWell);
+        w.addRow(w.work(QStringLiteral("in.avi")));
+        w.addRow(w.temp(0));
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(OneMessage(), QStringLiteral("The input file \"%1\" is a working file of the temp folder. Please "
+                                              "choose another Temp Dir in the General Settings.|Tessaly")
+                                   .arg(w.temp(0)));
+        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // A folder the user made read-only is respected, also by a user who could override the mark.
+    void outputFolderWithoutWritePermission() {
+        MatrixWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        const QString folder = w.work(QStringLiteral("out"));
+        setMode(folder, 0555);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        w.main->tbtnStartClick();
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        setMode(folder, 0755);
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(OneMessage(), QStringLiteral("The output path is not writable. Please specify another one.|Output "
+                                              "path not writable"));
+        QCOMPARE(left, QStringList());
+        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // Overwriting is allowed, but not of a file the user made read-only.
+    void outputFileReadOnly() {
+        MatrixWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.settings()->rdbOverWrite->setChecked(true);
+        writeFile(w.output(), "the user's earlier output");
+        setMode(w.output(), 0444);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        setMode(w.output(), 0644);
+        QVERIFY(w.encoder->runs().isEmpty());
+        QCOMPARE(OneMessage(), QStringLiteral("The output file \"%1\" is read-only. Please specify another output "
+                                              "filename.|Icorrect Filename")
+                                   .arg(w.output()));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    void encoderMissing() {
+        MatrixWindow w(MatrixWindow::None);
+        w.addRows(2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        QCOMPARE(OneMessage(), QStringLiteral("Error. Please re-install Tessaly|Tessaly"));
+        QCOMPARE(w.statuses(), (QStringList{StatusFailed, StatusOK}));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // A crash ends the job with the encoder's last words; nothing it half wrote stays behind, and a
+    // file the user had at the output path before a failed conversion is kept.
+    void encoderCrashes_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("message"); // <in> the input, <out> the output
+        QTest::addColumn<QStringList>("statuses");
+        const QString converting = QStringLiteral("The encoder could not convert \"<in>\".\n\nThe encoder's last "
+                                                  "lines:\nPos: 0.5s|Tessaly");
+        const QString joining = QStringLiteral("The encoder could not write the output file \"<out>\".\n\nThe "
+                                               "encoder's last lines:\nPos: 0.5s|Tessaly");
+        const QByteArray crash = "print Pos: 0.5s\\r\nwrite half of it\ncrash\n";
+        QTest::newRow("converting") << "[run 1]\n" + crash + "[run *]\nwrite\n"
+                                    << false << converting << QStringList{StatusWaiting, StatusFailed};
+        QTest::newRow("converting, output there before")
+            << "[run 1]\n" + crash + "[run *]\nwrite\n"
+            << true << converting << QStringList{StatusWaiting, StatusFailed};
+        QTest::newRow("joining") << "[run 2]\n" + crash + "[run *]\nwrite\n"
+                                 << false << joining << QStringList(2, StatusFailed);
+    }
+    void encoderCrashes() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, existing);
+        QFETCH(QString, message);
+        QFETCH(QStringList, statuses);
+        MatrixWindow w;
+        w.encoder->script(script);
+        w.addRows(2);
+        w.settings()->rdbOverWrite->setChecked(true);
+        if (existing)
+            writeFile(w.output(), "the user's earlier output");
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        QCOMPARE(
+            OneMessage(),
+            message.replace(QStringLiteral("<in>"), w.inputs().at(1)).replace(QStringLiteral("<out>"), w.output()));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
+        QCOMPARE(w.statuses(), statuses);
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // Stop ends an encoder that prints nothing more and never ends by itself.
+    void encoderHangs_data() {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("converting") << 1 << 1 << StatusConverting << "The Coversion is canceled.|Cancel"
+                                    << QStringList{StatusWaiting, StatusStop};
+        QTest::newRow("joining") << 2 << 0 << StatusJoining << "The Joining is canceled.|Cancel"
+                                 << QStringList(2, StatusStop);
+    }
+    void encoderHangs() {
+        QFETCH(int, run);
+        QFETCH(int, row);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QFETCH(QStringList, statuses);
+        MatrixWindow w;
+        w.encoder->script(
+            QStringLiteral("[run %1]\nwrite half of it\nprint Pos: 0.5s\\r\nhang\n[run *]\nwrite\n").arg(run).toUtf8());
+        w.addRows(2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        w.whenOutput(row, status, [&] { w.main->tbtnStop->click(); });
+        w.main->tbtnStartClick();
+        QCOMPARE(OneMessage(), message);
+        QCOMPARE(w.statuses(), statuses);
+        QCOMPARE(files.changed(), QString());
+        // A stopped joining keeps what the encoder wrote so far.
+        QCOMPARE(readFile(w.output()), run == 2 ? QByteArray("half of it") : QByteArray());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // Megabytes without a line end: the window keeps answering, the memory stays bounded, Stop
+    // works, and a failure message quotes a readable piece of the output, not all of it.
+    void encoderFloods_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("ends with exit 1") << false;
+    }
+    void encoderFloods() {
+        QFETCH(bool, stop);
+        MatrixWindow w;
+        // 10000 pieces of 4000 bytes: 40 MB with neither line end nor position.
+        const QByteArray piece(4000, 'x');
+        // Stopped, it would flood on and then wait for its end.
+        w.encoder->script("[run 0]\nchunks 10000 0 " + piece + (stop ? "\nhang\n" : "\nexit 1\n") + "[run *]\nwrite\n");
+        w.addRows(2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        int ticks = 0;
+        qint64 peakKb = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            peakKb = std::max(peakKb, residentKb());
+            if (stop && ticks == 3)
+                w.main->tbtnStop->click();
+        });
+        const qint64 beforeKb = residentKb();
+        tick.start(5);
+        w.main->tbtnStartClick();
+        // The timer ran inside the job and its Stop came through.
+        if (stop)
+            QVERIFY(ticks >= 3);
+        qInfo() << "flood: ticks" << ticks << "peak growth kB" << (peakKb - beforeKb);
+        QVERIFY2(peakKb - beforeKb < 16 * 1024, qPrintable(QString::number(peakKb - beforeKb)));
+        QVERIFY(w.main->Memo1->toPlainText().size() <= 4095);
+        QCOMPARE(OneMessage(), stop ? QStringLiteral("The Coversion is canceled.|Cancel")
+                                    : QStringLiteral("The encoder could not convert \"%1\".\n\nThe encoder's last "
+                                                     "lines:\n...%2|Tessaly")
+                                          .arg(w.inputs().at(0), QString(160, QLatin1Char('x'))));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // Preferences.ini as the user may have left it: the window comes up, keeps working, and never
+    // damages the file.
+    void preferencesReadOnly() {
+        const QByteArray content = "[Main]\nProfile=0\nOutput File=/tmp/x.avi\nTemp Dir=/tmp\n";
+        QString path;
+        {
+            MatrixWindow w(MatrixWindow::Fake, [&](const testing::ProgramFolder& f) {
+                f.writePreferences(content);
+                path = f.path(QStringLiteral("Preferences.ini"));
+                setMode(path, 0444);
+            });
+            w.addRows(2);
+            w.main->tbtnSettingClick();
+            w.settings()->btnOKClick();
+            QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + path + QStringLiteral(".|Tessaly"));
+            QVERIFY(w.settings()->isVisible());
+            w.settings()->btnCancelClick();
+            QCOMPARE(w.aftermath(), QString());
+            QCOMPARE(readFile(path), content);
+            scripted().reset();
+            QVERIFY(w.main->close());
+            QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + path + QStringLiteral(".|Tessaly"));
+            QCOMPARE(readFile(path), content);
+        }
+    }
+
+    void preferencesDamaged_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary garbage") << garbage(64 * 1024);
+        QByteArray longFile = "[Main]\nVersion=2.0\n";
+        while (longFile.size() < 10 * 1024 * 1024)
+            longFile += "; a comment line that makes the file long, kept as it is\n";
+        longFile += "[Other]\nkey=value\n";
+        QTest::newRow("10 MB of lines") << longFile;
+        QTest::newRow("10 MB in one line") << "[Main]\nAsk=1\nnote=" + QByteArray(10 * 1024 * 1024, 'n') + "\n";
+    }
+    void preferencesDamaged() {
+        QFETCH(QByteArray, content);
+        QElapsedTimer clock;
+        QString path;
+        clock.start();
+        MatrixWindow w(MatrixWindow::Fake, [&](const testing::ProgramFolder& f) {
+            f.writePreferences(content);
+            path = f.path(QStringLiteral("Preferences.ini"));
+        });
+        qInfo() << "window up in" << clock.elapsed() << "ms";
+        QVERIFY(w.main->isVisible());
+        QVERIFY(scripted().messages.isEmpty());
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        QCOMPARE(readFile(path), content);
+
+        // The settings dialog writes its values in place and keeps every other line.
+        w.main->tbtnSettingClick();
+        w.settings()->edtTempDir->setText(w.work(QStringLiteral("chosen temp")));
+        clock.restart();
+        w.settings()->btnOKClick();
+        qInfo() << "settings written in" << clock.elapsed() << "ms";
+        QVERIFY(scripted().messages.isEmpty());
+        const QByteArray written = readFile(path);
+        QVERIFY(linesKept(content, written));
+        QCOMPARE(TIniFile(path).ReadString(prefs::MainSection, QStringLiteral("Temp Dir"), QString()),
+                 w.work(QStringLiteral("chosen temp")));
+        QCOMPARE(w.aftermath(), QString());
+
+        // A job still runs; the window then closes and keeps its output path.
+        w.settings()->chkTurnoff->setChecked(false);
+        w.settings()->chkExit->setChecked(false);
+        w.settings()->chkOpenDir->setChecked(false);
+        w.main->tbtnStartClick();
+        QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
+        QVERIFY(w.main->close());
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(linesKept(written, readFile(path)));
+        QCOMPARE(TIniFile(path).ReadString(prefs::MainSection, prefs::OutputFileKey, QString()), w.output());
+    }
+};
+
+TESSALY_TEST_MAIN(TestBadInput)
+#include "tst_bad_input.moc"

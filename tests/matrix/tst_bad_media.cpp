@@ -1,0 +1,255 @@
+#include "Matrix.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using testing::MatrixWindow;
+using testing::OneMessage;
+using testing::readFile;
+using testing::scripted;
+using testing::UntouchedFiles;
+using testing::writeFile;
+
+namespace {
+// What the mediainfo tool says of `path` for an --Inform template such as "General;%Format%".
+QString mediaInfo(const QString& path, const QString& inform) {
+    QProcess tool;
+    tool.start(QStringLiteral("mediainfo"), {QStringLiteral("--Inform=") + inform, path});
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+double seconds(const QString& path) {
+    return mediaInfo(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
+}
+
+const QString Profile = QStringLiteral("AVI MPEG-4 (general use)");
+
+// The start of the message for a row the encoder could not convert.
+QString cannotConvert(const QString& input) {
+    return QStringLiteral("The encoder could not convert \"%1\".\n\nThe encoder's last lines:\n").arg(input);
+}
+} // namespace
+
+// The bad-input matrix with the real encoder: inputs gone or damaged after they were listed, and
+// media MEncoder takes or refuses, made here with ffmpeg.
+class TestBadMedia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_clips.isValid());
+        const QStringList video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-c:v", "mpeg4"};
+        const QStringList audio{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-c:a", "libmp3lame"};
+        make(QStringLiteral("with sound.avi"), video + audio, 2);
+        make(QStringLiteral("no sound.avi"), video, 1);
+        make(QStringLiteral("sound only.mp3"), audio, 1);
+    }
+    void init() { scripted().reset(); }
+    void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
+
+    // The second row's file goes away or turns unreadable between adding it and Start.
+    void inputGoneBeforeStart_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("ending"); // %1 the input
+        QTest::newRow("deleted") << "delete"
+                                 << "Failed to open %1.\nCannot open file/device.\nExiting...";
+        if (testing::RunningAsRoot()) {
+            // Root reads a file whatever its mode; a folder in its place cannot be read as a video.
+            QTest::newRow("unreadable (a folder now)") << "folder"
+                                                       << "Cannot open demuxer.\nExiting...";
+        } else {
+            QTest::newRow("unreadable (mode 000)") << "chmod"
+                                                   << "Failed to open %1.\nCannot open file/device.\nExiting...";
+        }
+    }
+    void inputGoneBeforeStart() {
+        QFETCH(QString, change);
+        QFETCH(QString, ending);
+        MatrixWindow w(MatrixWindow::Real);
+        selectProfile(w, Profile);
+        const QString victim = w.work(QStringLiteral("victim.avi"));
+        QVERIFY(QFile::copy(clip(QStringLiteral("with sound.avi")), victim));
+        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
+        w.main->AddTaskFile(victim);
+        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        if (change == QLatin1String("chmod")) {
+            QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0) == 0);
+        } else {
+            QVERIFY(QFile::remove(victim));
+            if (change == QLatin1String("folder"))
+                QVERIFY(QDir().mkdir(victim));
+        }
+        // The changed file itself is compared once it can be read again.
+        UntouchedFiles files;
+        files.keep(w.inputs().at(0));
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        ::chmod(QFile::encodeName(victim).constData(), 0644);
+        if (change == QLatin1String("chmod"))
+            QCOMPARE(readFile(victim), readFile(w.inputs().at(0)));
+        const QString text = OneMessage();
+        QVERIFY2(text.startsWith(cannotConvert(victim)), qPrintable(text));
+        QVERIFY2(text.endsWith(ending.replace(QStringLiteral("%1"), victim) + QStringLiteral("|Tessaly")),
+                 qPrintable(text));
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // MEncoder refuses a file without a picture: the row fails and says so.
+    void soundOnly() {
+        MatrixWindow w(MatrixWindow::Real);
+        selectProfile(w, Profile);
+        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
+        w.main->AddTaskFile(clip(QStringLiteral("sound only.mp3")));
+        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        const QString text = OneMessage();
+        QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("sound only.mp3")))), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Video stream is mandatory!\nExiting...|Tessaly")), qPrintable(text));
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // MEncoder joins no file without sound to files with sound: the job fails, says why, and leaves
+    // no half-joined output.
+    void noSoundAmongSound() {
+        MatrixWindow w(MatrixWindow::Real);
+        selectProfile(w, Profile);
+        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
+        w.main->AddTaskFile(clip(QStringLiteral("no sound.avi")));
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        const QString text = OneMessage();
+        QVERIFY2(
+            text.startsWith(
+                QStringLiteral("The encoder could not write the output file \"%1\".\n\nThe encoder's last lines:\n")
+                    .arg(w.output())),
+            qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Cannot mix video-only files with audio and video files. Try "
+                                              "-nosound.\nExiting...|Tessaly")),
+                 qPrintable(text));
+        QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+    // Media MEncoder takes: videos without sound, and a video cut off halfway (it converts what is
+    // there). The job ends well and the output holds every picture that could be read.
+    void takenMedia_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<double>("least"); // seconds the output holds at least
+        QTest::addColumn<double>("most");
+        QTest::newRow("no sound, twice") << "no sound.avi"
+                                         << "no sound.avi"
+                                         << "" << 1.9 << 2.2;
+        QTest::newRow("cut off halfway") << "with sound.avi"
+                                         << "cut off.avi"
+                                         << "MPEG Audio" << 2.5 << 3.7;
+    }
+    void takenMedia() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, audio);
+        QFETCH(double, least);
+        QFETCH(double, most);
+        if (second == QLatin1String("cut off.avi")) {
+            const QByteArray bytes = readFile(clip(first));
+            writeFile(clip(second), bytes.first(bytes.size() / 2));
+        }
+        MatrixWindow w(MatrixWindow::Real);
+        selectProfile(w, Profile);
+        w.settings()->chkOpenDir->setChecked(false);
+        w.settings()->chkExit->setChecked(false);
+        w.settings()->chkTurnoff->setChecked(false);
+        w.main->AddTaskFile(clip(first));
+        if (first == second)
+            scripted().answerNext(platform::Yes);
+        w.main->AddTaskFile(clip(second));
+        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        w.main->tbtnStartClick();
+        QCOMPARE(scripted().messages.last().text, QStringLiteral("The joining is completed successfully."));
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(mediaInfo(w.output(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
+        QCOMPARE(mediaInfo(w.output(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
+        QCOMPARE(mediaInfo(w.output(), QStringLiteral("Audio;%Format%")), audio);
+        const double joined = seconds(w.output());
+        qInfo() << second << "joined" << joined << "s";
+        QVERIFY2(joined >= least && joined <= most, qPrintable(QString::number(joined)));
+    }
+
+    // A profile of nonsense: the window loads it, and the encoder's refusal ends the job with a
+    // message.
+    void profileOfGarbage() {
+        QByteArray junk(300, '\0');
+        for (qsizetype i = 0; i < junk.size(); ++i)
+            junk[i] = char(1 + (i * 37) % 254);
+        junk.replace('\n', ' ').replace('\r', ' ');
+        const QByteArray profile = "[Main]\nType=avi\n[Video Codec]\nItems=-7\nIndex=99999999999\n"
+                                   "[Video Size]\nItems=$7FFFFFFF\nCaption0=" +
+                                   junk + "\nvalue0=no:such:size\nIndex=0\n[Video Bitrate]\nItems=2\nCaption0=" + junk +
+                                   "\nCaption1=0x\nIndex=1\n[Audio Codec]\nItems=1\nCaption0=MP3\nvalue0=" + junk +
+                                   "\nIndex=0\n[Sample Rate]\nItems=1\nCaption0=-44100\nIndex=0\n";
+        MatrixWindow w(MatrixWindow::Real, [&](const testing::ProgramFolder& folder) {
+            folder.writeProfile(QStringLiteral("Garbage.bpf"), profile);
+        });
+        selectProfile(w, QStringLiteral("Garbage"));
+        QVERIFY(scripted().messages.isEmpty());
+        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
+        w.main->AddTaskFile(clip(QStringLiteral("no sound.avi")));
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        files.keep(w.folder.path(QStringLiteral("Profiles/Garbage.bpf")));
+        w.main->tbtnStartClick();
+        const QString text = OneMessage();
+        QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("with sound.avi")))), qPrintable(text));
+        QVERIFY2(
+            text.endsWith(QStringLiteral("Option vf: Error while parsing scale parameter w (no)\nExiting... (error "
+                                         "parsing command line)|Tessaly")),
+            qPrintable(text));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
+    }
+
+private:
+    void make(const QString& name, const QStringList& sources, double length) {
+        QStringList arguments{"-v", "error", "-y"};
+        arguments << sources << "-t" << QString::number(length) << clip(name);
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
+    }
+    QString clip(const QString& name) const { return m_clips.filePath(name); }
+    static void selectProfile(MatrixWindow& w, const QString& name) {
+        const int index = w.main->cmbProfile->findText(name);
+        QVERIFY2(index >= 0, qPrintable(name));
+        w.main->cmbProfile->setCurrentIndex(index);
+        w.main->cmbProfileChange();
+        QCOMPARE(w.main->opSettingForm->OutputExtension, QStringLiteral(".avi"));
+    }
+
+    QTemporaryDir m_clips{QDir::tempPath() + QStringLiteral("/tessaly matrix clips é XXXXXX")};
+};
+
+TESSALY_TEST_MAIN(TestBadMedia)
+#include "tst_bad_media.moc"
