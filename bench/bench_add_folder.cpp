@@ -1,15 +1,17 @@
 // Adds a folder of 2,000 small clips through the real main window and compares the time with one
-// run of the mediainfo command-line tool over the same files. Also times moving a block of rows in
-// a 10,000-row list (selected row by row, the slowest kind of selection). Not a test: it only prints figures.
+// run of the mediainfo command-line tool over the same files. Then holds a list of 10,000 rows added
+// the same way, compares that with probing the files alone, and times moving a selected block up
+// and down by one and removing it. Not a test: it only prints figures.
 //
-//   bench_add_folder [clip-count]     (clips are made once into ~/.cache/tessaly-bench/)
+//   bench_add_folder [clip-count] [row-count]     (clips are made once into ~/.cache/tessaly-bench/)
 
+#include "BenchReport.h"
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "platform/Application.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedServices.h"
-#include "tasks/TaskRows.h"
+#include "tasks/MediaProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     testing::setScripted(&services);
 
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10'000;
     const QString folder = clipFolder(count);
     QStringList files;
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
@@ -111,25 +114,44 @@ int main(int argc, char** argv) {
     std::printf("Adding a folder of %d clips through the main window: %.3f s (%.2f ms a file)\n", count, addSeconds,
                 addSeconds * 1000 / count);
     std::printf("mediainfo command line, one process over the same files: %.3f s\n", cliSeconds);
-    std::printf("Ratio add / mediainfo: %.2f\n", addSeconds / cliSeconds);
-    std::printf("Peak memory: %ld KiB before the add, %ld KiB after\n", rssBefore, maxResidentKilobytes());
+    BenchReport("add 2,000-clip folder", addSeconds, "s", "");
+    BenchReport("mediainfo CLI over the same files", cliSeconds, "s", "");
+    BenchReport("add folder / mediainfo CLI", addSeconds / cliSeconds, "ratio", "about 1");
 
-    // Moving a block of rows: 10,000 rows, rows 100 to 8,999 selected, one step up and one down.
+    // A list of 10,000 rows, added through the window, against probing the same files alone.
     window.tbtnClearClick();
+    const QString bigFolder = clipFolder(rows);
+    QStringList bigFiles;
+    for (const QString& name : QDir(bigFolder).entryList(QDir::Files, QDir::Name))
+        bigFiles << bigFolder + QLatin1Char('/') + name;
+    timer.restart();
+    for (const QString& file : bigFiles)
+        if (ProbeMedia(file).Failure != TProbeFailure::None)
+            qFatal("a clip could not be probed");
+    const double probeSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    window.AddTaskFolder(bigFolder);
+    const double holdSeconds = timer.nsecsElapsed() / 1e9;
     QTreeWidget* list = window.ltvTask;
-    for (int i = 0; i < 10'000; ++i)
-        list->addTopLevelItem(NewTaskRow(QStringLiteral("/v/clip%1.avi").arg(i)));
+    if (list->topLevelItemCount() != rows)
+        qFatal("the rows were not added whole");
+    BenchReport("add 10,000 rows", holdSeconds, "s", "");
+    BenchReport("probe the same 10,000 files alone", probeSeconds, "s", "");
+    BenchReport("add rows / probe alone", holdSeconds / probeSeconds, "ratio", "<= 1 plus list upkeep");
+    BenchReport("peak memory before the lists", rssBefore / 1024.0, "MiB", "");
+    BenchReport("peak memory holding 10,000 rows", maxResidentKilobytes() / 1024.0, "MiB", "");
+
+    // Rows 100 to 8,999 selected row by row, the slowest kind of selection; one step up and one down.
     for (int i = 100; i < 9'000; ++i)
         list->topLevelItem(i)->setSelected(true);
     timer.restart();
     window.tbtnUpClick();
-    const double upMs = timer.nsecsElapsed() / 1e6;
+    BenchReport("move 8,900 selected rows up by one", timer.nsecsElapsed() / 1e6, "ms", "< 100");
     timer.restart();
     window.tbtnDownClick();
-    const double downMs = timer.nsecsElapsed() / 1e6;
-    std::printf("Moving 8,900 selected rows of 10,000: up %.1f ms, down %.1f ms\n", upMs, downMs);
+    BenchReport("move them down by one", timer.nsecsElapsed() / 1e6, "ms", "< 100");
     timer.restart();
     window.tbtnRemoveClick();
-    std::printf("Removing them: %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    BenchReport("remove them", timer.nsecsElapsed() / 1e6, "ms", "");
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 //   bench_job [repeats] [clip-seconds]   (clips are made once into ~/.cache/tessaly-bench/)
 
+#include "BenchReport.h"
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "job/EncoderCommand.h"
@@ -204,5 +205,9 @@ int main(int argc, char** argv) {
     std::printf("median: Tessaly %.3f s, bare %.3f s, ratio %.3f (goal <= 1.02); longest event-loop gap %lld ms "
                 "(goal < 50)\n",
                 median(tessaly), median(plain), median(ratios), static_cast<long long>(longestGap));
+    BenchReport("job through Tessaly (median)", median(tessaly), "s", "");
+    BenchReport("same encoder commands bare (median)", median(plain), "s", "");
+    BenchReport("job / bare (median)", median(ratios), "ratio", "<= 1.02");
+    BenchReport("longest event-loop stall during a job", static_cast<double>(longestGap), "ms", "< 50");
     return 0;
 }

@@ -1,13 +1,32 @@
-#!/bin/sh
-# Runs the benchmarks of a build directory: bench/run.sh [build-dir]
-set -e
-BUILD=${1:-build}
+#!/usr/bin/env bash
+# The benchmark suite (not part of the tests): bench/run.sh [build-dir] [job-repeats] [clip-seconds]
+# Runs every benchmark of a build with tests, prints one table of all figures side by side and writes
+# it as a CSV file under bench/results/, so figures from two runs can be compared.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+REPEATS="${2:-5}"
+CLIP_SECONDS="${3:-20}"
 export QT_QPA_PLATFORM=offscreen
 
-# ---- Adding a folder (bench_add_folder) ----
-# 2,000 clips of 0.2 s, 64x48, made once into ~/.cache/tessaly-bench/; compared with one mediainfo run.
-"$BUILD/bench/bench_add_folder" 2000
+mkdir -p "$ROOT/bench/results"
+CSV="$ROOT/bench/results/$(date -u +%Y%m%d-%H%M%S).csv"
+RAW="$(mktemp)"
+trap 'rm -f "$RAW"' EXIT
 
-# ---- A whole job (bench_job) ----
-# Four clips of 20 s (made once into ~/.cache/tessaly-bench/), five runs through Start and bare.
-"$BUILD/bench/bench_job" 5 20
+# Adding a folder of 2,000 clips, and holding and reordering 10,000 rows (clips cached in
+# ~/.cache/tessaly-bench/).
+"$BUILD/bench/bench_add_folder" 2000 10000 | tee -a "$RAW"
+# A whole job: four clips through Start against the same encoder commands run bare.
+"$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
+
+{
+    echo "measure,value,unit,goal"
+    awk -F'\t' '$1 == "RESULT" { printf "\"%s\",%s,%s,\"%s\"\n", $2, $3, $4, $5 }' "$RAW"
+} > "$CSV"
+
+echo
+printf '%-42s %12s  %-6s %s\n' "Measure" "Value" "Unit" "Goal"
+awk -F'\t' '$1 == "RESULT" { printf "%-42s %12s  %-6s %s\n", $2, $3, $4, $5 }' "$RAW"
+echo
+echo "Written to $CSV"
