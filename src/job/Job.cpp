@@ -314,8 +314,9 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
 
     const QString output = JoiningOutputPath(m_form.edtOutputFile->text(), m_form.opSettingForm->OutputExtension,
                                              m_form.SettingForm->rdbRename->isChecked());
-    // An output the encoder began but could not finish is no file of the user's and goes; one that
-    // was there before is left alone. A stopped joining keeps what the encoder wrote.
+    // An output the encoder began but could not finish, because it failed or was stopped, is no file
+    // of the user's and goes, so no half-written video is left behind; one that was there before is
+    // left alone.
     const bool outputExisted = QFileInfo::exists(output);
     // The joining position starts from nothing.
     PositionTracker tracker(JobStage::Joining);
@@ -337,6 +338,8 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         for (int i = 0; i < m_rows; ++i)
             SetStatus(i, StatusStop);
         DeleteIntermediates(tempFolder);
+        if (!outputExisted)
+            QFile::remove(output);
         if (!m_closeRequested)
             platform::MessageBox(&m_form, QStringLiteral("The Joining is canceled."), QStringLiteral("Cancel"),
                                  platform::MsgIcon::Information, platform::Ok);

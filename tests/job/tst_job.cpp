@@ -375,8 +375,8 @@ private slots:
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Joining is canceled.")});
         for (int i = 0; i < 2; ++i)
             QVERIFY(!QFileInfo::exists(w.temp(i)));
-        // What the encoder wrote stays.
-        QCOMPARE(readFile(w.main->edtOutputFile->text()), QByteArray("partial"));
+        // The half-written output the stopped encoder began is not left behind.
+        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
         QVERIFY(w.idle());
     }
 

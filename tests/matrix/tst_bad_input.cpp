@@ -300,8 +300,8 @@ private slots:
         QCOMPARE(OneMessage(), message);
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(files.changed(), QString());
-        // A stopped joining keeps what the encoder wrote so far.
-        QCOMPARE(readFile(w.output()), run == 2 ? QByteArray("half of it") : QByteArray());
+        // A stopped joining leaves no half-written output behind.
+        QVERIFY(!QFileInfo::exists(w.output()));
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
