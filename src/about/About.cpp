@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Pictures.h"
 #include "app/ProgramInfo.h"
+#include "app/Widgets.h"
 #include "platform/Services.h"
 
 #include <QFrame>
@@ -19,15 +20,6 @@ constexpr int ClientHeight = 290;
 constexpr int TopHeight = 167;
 constexpr int SideWidth = 117;
 constexpr int TextLeft = 136;
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(text);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
 
 void setText(QLabel* label, const QString& text) {
     label->setText(text);
@@ -68,14 +60,14 @@ TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm)
     Image2->setPalette(white);
 
     // The texts that depend on the program's values are filled by FormCreate.
-    labProgramName = makeLabel(Panel1, "labProgramName", QString(), TextLeft, 14);
+    labProgramName = MakeLabel(Panel1, "labProgramName", QString(), TextLeft, 14);
     QFont bold = labProgramName->font();
     bold.setBold(true);
     labProgramName->setFont(bold);
-    labVersion = makeLabel(Panel1, "labVersion", QString(), TextLeft, 32);
-    labLegalNotice = makeLabel(Panel1, "labLegalNotice", QString(), TextLeft, 76);
-    labRightsReserved = makeLabel(Panel1, "labRightsReserved", QString::fromLatin1(MakerRightsReserved), TextLeft, 92);
-    labVisitWebsite = makeLabel(Panel1, "labVisitWebsite", QStringLiteral("Visit our website"), TextLeft, 123);
+    labVersion = MakeLabel(Panel1, "labVersion", QString(), TextLeft, 32);
+    labLegalNotice = MakeLabel(Panel1, "labLegalNotice", QString(), TextLeft, 76);
+    labRightsReserved = MakeLabel(Panel1, "labRightsReserved", QString::fromLatin1(MakerRightsReserved), TextLeft, 92);
+    labVisitWebsite = MakeLabel(Panel1, "labVisitWebsite", QStringLiteral("Visit our website"), TextLeft, 123);
     labWebsite = makeLink(Panel1, "labWebsite", QString(), TextLeft, 139);
 
     auto* bottom = new QFrame(this);
@@ -84,7 +76,7 @@ TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm)
     panBottom->setObjectName(QStringLiteral("panBottom"));
     panBottom->setGeometry(0, TopHeight, ClientWidth, ClientHeight - TopHeight);
     labRelatedProducts =
-        makeLabel(panBottom, "labRelatedProducts",
+        MakeLabel(panBottom, "labRelatedProducts",
                   QStringLiteral("More from ") + QString::fromLatin1(MakerName) + QLatin1Char(':'), 16, 14);
     int top = 34;
     for (const RelatedProduct& product : RelatedProducts) {
@@ -106,7 +98,7 @@ TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm)
 }
 
 QLabel* TAboutForm::makeLink(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    QLabel* label = makeLabel(parent, name, text, x, y);
+    QLabel* label = MakeLabel(parent, name, text, x, y);
     QFont underlined = label->font();
     underlined.setUnderline(true);
     label->setFont(underlined);

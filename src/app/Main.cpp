@@ -6,6 +6,7 @@
 #include "app/Paths.h"
 #include "app/Pictures.h"
 #include "app/ProgramInfo.h"
+#include "app/Widgets.h"
 #include "platform/Errors.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
@@ -40,14 +41,6 @@ constexpr int WelcomeWidth = 768;
 constexpr int WelcomeHeight = 354;
 constexpr int OutputPanelWidth = 607;
 constexpr int LogoWidth = 178;
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
 
 void colour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -260,20 +253,20 @@ void TMainForm::BuildWelcomePanel() {
 
     const QString product = QString::fromLatin1(ProductName);
     const QFont titleFont = PixelFont({QStringLiteral("Arial Black"), QStringLiteral("Arial")}, 36, QFont::Black);
-    labProgramNameShadow = makeLabel(panltvTask, "labProgramNameShadow", product, 18, 20);
+    labProgramNameShadow = MakeLabel(panltvTask, "labProgramNameShadow", product, 18, 20);
     labProgramNameShadow->setFont(titleFont);
     colour(labProgramNameShadow, QColor(202, 202, 202));
-    labProgramName = makeLabel(panltvTask, "labProgramName", product, 16, 18);
+    labProgramName = MakeLabel(panltvTask, "labProgramName", product, 16, 18);
     labProgramName->setFont(titleFont);
     colour(labProgramName, palette().color(QPalette::WindowText));
 
     const QFont stepFont = PixelFont(
         {QStringLiteral("MS Reference Sans Serif"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 17);
-    labDecription = makeLabel(panltvTask, "labDecription",
+    labDecription = MakeLabel(panltvTask, "labDecription",
                               QStringLiteral("- Merge multiple videos of different formats by 3 steps!"), 78, 71);
-    labStep1 = makeLabel(panltvTask, "labStep1", QStringLiteral("Add unlimited videos to the list."), 73, 143);
-    labStep2 = makeLabel(panltvTask, "labStep2", QStringLiteral("Specify the output profile and filename."), 73, 174);
-    labStep3 = makeLabel(panltvTask, "labStep3", QStringLiteral("Click on the \"Start\" button."), 73, 206);
+    labStep1 = MakeLabel(panltvTask, "labStep1", QStringLiteral("Add unlimited videos to the list."), 73, 143);
+    labStep2 = MakeLabel(panltvTask, "labStep2", QStringLiteral("Specify the output profile and filename."), 73, 174);
+    labStep3 = MakeLabel(panltvTask, "labStep3", QStringLiteral("Click on the \"Start\" button."), 73, 206);
     for (QLabel* label : {labDecription, labStep1, labStep2, labStep3}) {
         label->setFont(stepFont);
         label->adjustSize();
@@ -285,11 +278,11 @@ void TMainForm::BuildWelcomePanel() {
     const QFont tipFont = PixelFont(
         {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")},
         13, QFont::Bold);
-    labTip1 = makeLabel(
+    labTip1 = MakeLabel(
         panltvTask, "labTip1",
         QStringLiteral("Tips: 1. You can specify the size of output videos by clicking on the \"Setting\" button."), 40,
         297);
-    labTip2 = makeLabel(panltvTask, "labTip2",
+    labTip2 = MakeLabel(panltvTask, "labTip2",
                         QStringLiteral("2. Please ensure the \"Temp Folder\" has enough free space."), 84, 320);
     for (QLabel* label : {labTip1, labTip2}) {
         label->setFont(tipFont);
@@ -312,14 +305,14 @@ void TMainForm::BuildBottomPanel() {
     row->setSpacing(0);
 
     panBottomCenter = named(new QWidget(panBottom), "panBottomCenter");
-    labProfile = makeLabel(panBottomCenter, "labProfile", QStringLiteral("Profile:"), 14, 13);
+    labProfile = MakeLabel(panBottomCenter, "labProfile", QStringLiteral("Profile:"), 14, 13);
     cmbProfile = named(new QComboBox(panBottomCenter), "cmbProfile", QStringLiteral("Profile:"));
     cmbProfile->setGeometry(84, 9, 439, 22);
     cmbProfile->setEditable(false);
     bbtnSetting =
         named(new QPushButton(QStringLiteral("&Setting"), panBottomCenter), "bbtnSetting", QStringLiteral("Setting"));
     bbtnSetting->setGeometry(529, 8, 75, 25);
-    labOutputFile = makeLabel(panBottomCenter, "labOutputFile", QStringLiteral("Output File:"), 14, 46);
+    labOutputFile = MakeLabel(panBottomCenter, "labOutputFile", QStringLiteral("Output File:"), 14, 46);
     edtOutputFile = named(new QLineEdit(panBottomCenter), "edtOutputFile", QStringLiteral("Output File:"));
     edtOutputFile->setGeometry(84, 42, 350, 22);
     bbtnBrowser =
@@ -335,25 +328,25 @@ void TMainForm::BuildBottomPanel() {
     connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
 
     panBottomLeft = named(new QWidget(panBottom), "panBottomLeft");
-    labProcessTitle = makeLabel(panBottomLeft, "labProcessTitle", QStringLiteral("Converting (Prepare):"), 14, 6);
+    labProcessTitle = MakeLabel(panBottomLeft, "labProcessTitle", QStringLiteral("Converting (Prepare):"), 14, 6);
     QFont bold = labProcessTitle->font();
     bold.setBold(true);
     labProcessTitle->setFont(bold);
     labProcessTitle->setFixedWidth(180);
-    labConvertingFile = makeLabel(panBottomLeft, "labConvertingFile", QStringLiteral("No File"), 196, 6);
+    labConvertingFile = MakeLabel(panBottomLeft, "labConvertingFile", QStringLiteral("No File"), 196, 6);
     labConvertingFile->setFixedWidth(400);
-    label7 = makeLabel(panBottomLeft, "label7", QStringLiteral("Current Progress:"), 14, 26);
+    label7 = MakeLabel(panBottomLeft, "label7", QStringLiteral("Current Progress:"), 14, 26);
     pgbCurrent = named(new QProgressBar(panBottomLeft), "pgbCurrent", QStringLiteral("Current Progress:"));
     pgbCurrent->setGeometry(110, 25, 430, 15);
-    labCurProgress = makeLabel(panBottomLeft, "labCurProgress", QStringLiteral("0%"), 548, 26);
-    label8 = makeLabel(panBottomLeft, "label8", QStringLiteral("Total Progress:"), 14, 44);
+    labCurProgress = MakeLabel(panBottomLeft, "labCurProgress", QStringLiteral("0%"), 548, 26);
+    label8 = MakeLabel(panBottomLeft, "label8", QStringLiteral("Total Progress:"), 14, 44);
     pgbTotal = named(new QProgressBar(panBottomLeft), "pgbTotal", QStringLiteral("Total Progress:"));
     pgbTotal->setGeometry(110, 43, 430, 15);
-    labTotalProgress = makeLabel(panBottomLeft, "labTotalProgress", QStringLiteral("0%"), 548, 44);
-    label5 = makeLabel(panBottomLeft, "label5", QStringLiteral("Time Elapsed:"), 14, 61);
-    labElapsed = makeLabel(panBottomLeft, "labElapsed", QStringLiteral("00:00:00"), 110, 61);
-    label6 = makeLabel(panBottomLeft, "label6", QStringLiteral("Time Remaining:"), 260, 61);
-    labRemaining = makeLabel(panBottomLeft, "labRemaining", QStringLiteral("00:00:00"), 356, 61);
+    labTotalProgress = MakeLabel(panBottomLeft, "labTotalProgress", QStringLiteral("0%"), 548, 44);
+    label5 = MakeLabel(panBottomLeft, "label5", QStringLiteral("Time Elapsed:"), 14, 61);
+    labElapsed = MakeLabel(panBottomLeft, "labElapsed", QStringLiteral("00:00:00"), 110, 61);
+    label6 = MakeLabel(panBottomLeft, "label6", QStringLiteral("Time Remaining:"), 260, 61);
+    labRemaining = MakeLabel(panBottomLeft, "labRemaining", QStringLiteral("00:00:00"), 356, 61);
     for (QLabel* label : {labCurProgress, labTotalProgress})
         label->setFixedWidth(50);
     for (QLabel* label : {labElapsed, labRemaining})

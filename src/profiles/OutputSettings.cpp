@@ -3,6 +3,7 @@
 #include "app/Fonts.h"
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "app/Widgets.h"
 #include "platform/Services.h"
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
@@ -27,15 +28,6 @@ constexpr int ClientHeight = 473;
 // A profile that claims more choices than this is broken; reading billions of captions would
 // freeze the window.
 constexpr int MaxChoices = 4096;
-
-QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y, const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
 
 QComboBox* makeBox(QWidget* parent, const char* name, const QString& section, bool editable, const QRect& geometry) {
     auto* box = new QComboBox(parent);
@@ -62,12 +54,12 @@ void TopSettingForm::FormCreate() {
     setFont(WindowFont());
     setFixedSize(ClientWidth, ClientHeight);
 
-    QLabel* labVcodec = makeLabel(this, QStringLiteral("Video Codec: "), 16, 27);
+    QLabel* labVcodec = MakeLabel(this, nullptr, QStringLiteral("Video Codec: "), 16, 27);
     cmbVcodec = makeBox(this, "cmbVcodec", profile::VideoCodec, false, {87, 24, 303, 21});
-    QLabel* labVbitrate = makeLabel(this, QStringLiteral("Video Bitrate:"), 20, 60);
+    QLabel* labVbitrate = MakeLabel(this, nullptr, QStringLiteral("Video Bitrate:"), 20, 60);
     cmbVbitrate = makeBox(this, "cmbVbitrate", profile::VideoBitrate, true, {87, 56, 96, 21});
-    makeLabel(this, QStringLiteral("kbit"), 185, 60);
-    QLabel* labAspect = makeLabel(this, QStringLiteral("Aspect:"), 225, 60);
+    MakeLabel(this, nullptr, QStringLiteral("kbit"), 185, 60);
+    QLabel* labAspect = MakeLabel(this, nullptr, QStringLiteral("Aspect:"), 225, 60);
     cmbAspect = makeBox(this, "cmbAspect", profile::Aspect, false, {268, 56, 120, 21});
 
     gpbOutputSize = new QGroupBox(QStringLiteral("Output Size"), this);
@@ -84,46 +76,46 @@ void TopSettingForm::FormCreate() {
     rdbManualSize->setObjectName(QStringLiteral("rdbManualSize"));
     rdbManualSize->setAccessibleName(QStringLiteral("Manual"));
     rdbManualSize->setGeometry(16, 66, 57, 17);
-    QLabel* labWidth = makeLabel(gpbOutputSize, QStringLiteral("Width:"), 88, 68);
+    QLabel* labWidth = MakeLabel(gpbOutputSize, nullptr, QStringLiteral("Width:"), 88, 68);
     edtWidth = new QLineEdit(gpbOutputSize);
     edtWidth->setObjectName(QStringLiteral("edtWidth"));
     edtWidth->setAccessibleName(QStringLiteral("Width:"));
     edtWidth->setGeometry(128, 65, 70, 21);
-    QLabel* labHeight = makeLabel(gpbOutputSize, QStringLiteral("Height:"), 237, 68);
+    QLabel* labHeight = MakeLabel(gpbOutputSize, nullptr, QStringLiteral("Height:"), 237, 68);
     edtHeight = new QLineEdit(gpbOutputSize);
     edtHeight->setObjectName(QStringLiteral("edtHeight"));
     edtHeight->setAccessibleName(QStringLiteral("Height:"));
     edtHeight->setGeometry(275, 65, 70, 21);
 
-    QLabel* labAcodec = makeLabel(this, QStringLiteral("Audio Codec:"), 19, 220);
+    QLabel* labAcodec = MakeLabel(this, nullptr, QStringLiteral("Audio Codec:"), 19, 220);
     cmbAcodec = makeBox(this, "cmbAcodec", profile::AudioCodec, false, {87, 216, 306, 21});
 
     panLavc = new QWidget(this);
     panLavc->setObjectName(QStringLiteral("panLavc"));
     panLavc->setGeometry(6, 251, 377, 39);
-    QLabel* labAbitrate = makeLabel(panLavc, QStringLiteral("Audio Bitrate:"), 12, 15);
+    QLabel* labAbitrate = MakeLabel(panLavc, nullptr, QStringLiteral("Audio Bitrate:"), 12, 15);
     cmbAbitrate = makeBox(panLavc, "cmbAbitrate", profile::AudioBitrate, true, {79, 12, 112, 21});
-    makeLabel(panLavc, QStringLiteral("Kbps"), 192, 15);
+    MakeLabel(panLavc, nullptr, QStringLiteral("Kbps"), 192, 15);
 
     // Both panels take the same place; the audio codec decides which one shows.
     panMP3 = new QWidget(this);
     panMP3->setObjectName(QStringLiteral("panMP3"));
     panMP3->setGeometry(6, 251, 377, 46);
-    labVBR = makeLabel(panMP3, QStringLiteral("Encode To:"), 16, 15, "labVBR");
+    labVBR = MakeLabel(panMP3, "labVBR", QStringLiteral("Encode To:"), 16, 15);
     cmbEncodeTo = makeBox(panMP3, "cmbEncodeTo", profile::Mp3Encode, false, {79, 12, 113, 21});
-    labQuality = makeLabel(panMP3, QStringLiteral("Quality:"), 207, 15, "labQuality");
+    labQuality = MakeLabel(panMP3, "labQuality", QStringLiteral("Quality:"), 207, 15);
     cmbQuality = makeBox(panMP3, "cmbQuality", profile::VbrQuality, false, {248, 12, 113, 21});
     // The bitrate box and its label stand over the quality box and its label.
-    labBitrate = makeLabel(panMP3, QStringLiteral("Bitrate:"), 210, 15, "labBitrate");
+    labBitrate = MakeLabel(panMP3, "labBitrate", QStringLiteral("Bitrate:"), 210, 15);
     cmbBitrate = makeBox(panMP3, "cmbBitrate", profile::AbrCbrBitrate, true, {248, 12, 113, 21});
     labBitrate->hide();
     cmbBitrate->hide();
 
-    QLabel* labChannels = makeLabel(this, QStringLiteral("Channels:"), 33, 307);
+    QLabel* labChannels = MakeLabel(this, nullptr, QStringLiteral("Channels:"), 33, 307);
     cmbChannels = makeBox(this, "cmbChannels", profile::Channels, false, {84, 304, 130, 21});
-    QLabel* labSrate = makeLabel(this, QStringLiteral("Sample Rate:"), 227, 306);
+    QLabel* labSrate = MakeLabel(this, nullptr, QStringLiteral("Sample Rate:"), 227, 306);
     cmbSrate = makeBox(this, "cmbSrate", profile::SampleRate, true, {294, 303, 81, 21});
-    makeLabel(this, QStringLiteral("HZ"), 378, 307);
+    MakeLabel(this, nullptr, QStringLiteral("HZ"), 378, 307);
 
     gpbDecription = new QGroupBox(QStringLiteral("Decription"), this);
     gpbDecription->setObjectName(QStringLiteral("gpbDecription"));
