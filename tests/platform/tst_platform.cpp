@@ -38,7 +38,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("full stop added") << "Unable to write to /x/Preferences.ini"
                                          << "Unable to write to /x/Preferences.ini.";
-        QTest::newRow("no second full stop") << "Done." << "Done.";
+        QTest::newRow("no second full stop") << "Done."
+                                             << "Done.";
     }
     void escapingErrorIsShownByTheGeneralHandler() {
         QFETCH(QString, text);
@@ -58,8 +59,8 @@ private slots:
         QCOMPARE(platform::MessageBox(nullptr, QStringLiteral("q"), QStringLiteral("t"), platform::MsgIcon::Question,
                                       platform::Yes | platform::No),
                  platform::Yes);
-        QCOMPARE(platform::MessageBox(nullptr, QStringLiteral("i"), QStringLiteral("t"),
-                                      platform::MsgIcon::Information, platform::Ok),
+        QCOMPARE(platform::MessageBox(nullptr, QStringLiteral("i"), QStringLiteral("t"), platform::MsgIcon::Information,
+                                      platform::Ok),
                  platform::Ok);
         QCOMPARE(scripted().messages.size(), 2);
         QCOMPARE(scripted().pendingAnswers(), 0);
