@@ -1,5 +1,6 @@
 #include "JobWindow.h"
 #include "job/Job.h"
+#include "support/MediaInfoTool.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
 
@@ -9,17 +10,10 @@
 #include <QToolButton>
 
 using testing::JobWindow;
+using testing::MediaInfoText;
 using testing::scripted;
 
 namespace {
-// What the mediainfo tool says of `path` for an --Inform template such as "General;%Format%".
-QString mediaInfo(const QString& path, const QString& inform) {
-    QProcess tool;
-    tool.start(QStringLiteral("mediainfo"), {QStringLiteral("--Inform=") + inform, path});
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 struct Clip {
     const char* name;
     QStringList video; // lavfi source and encoder options
@@ -83,7 +77,7 @@ private slots:
         double inputs = 0;
         for (const QString& path : m_paths) {
             w.main->AddTaskFile(path);
-            inputs += mediaInfo(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
+            inputs += MediaInfoText(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
         }
         QCOMPARE(w.main->ltvTask->topLevelItemCount(), 4);
         const QString output = w.work(QStringLiteral("out/joined \"all\" ñ.avi"));
@@ -95,10 +89,10 @@ private slots:
         QCOMPARE(w.statuses(), QStringList(4, StatusComplete));
         QVERIFY(w.idle());
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QCOMPARE(mediaInfo(output, QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
-        QCOMPARE(mediaInfo(output, QStringLiteral("Video;%Format%")), video);
-        QCOMPARE(mediaInfo(output, QStringLiteral("Audio;%Format%")), audio);
-        const double joined = mediaInfo(output, QStringLiteral("General;%Duration%")).toDouble() / 1000;
+        QCOMPARE(MediaInfoText(output, QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
+        QCOMPARE(MediaInfoText(output, QStringLiteral("Video;%Format%")), video);
+        QCOMPARE(MediaInfoText(output, QStringLiteral("Audio;%Format%")), audio);
+        const double joined = MediaInfoText(output, QStringLiteral("General;%Duration%")).toDouble() / 1000;
         QVERIFY2(std::abs(joined - inputs) <= 0.05 * inputs,
                  qPrintable(QStringLiteral("joined %1 s, inputs %2 s").arg(joined).arg(inputs)));
     }

@@ -1,4 +1,5 @@
 #include "Matrix.h"
+#include "support/MediaInfoTool.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 using testing::MatrixWindow;
+using testing::MediaInfoText;
 using testing::OneMessage;
 using testing::readFile;
 using testing::scripted;
@@ -16,16 +18,8 @@ using testing::UntouchedFiles;
 using testing::writeFile;
 
 namespace {
-// What the mediainfo tool says of `path` for an --Inform template such as "General;%Format%".
-QString mediaInfo(const QString& path, const QString& inform) {
-    QProcess tool;
-    tool.start(QStringLiteral("mediainfo"), {QStringLiteral("--Inform=") + inform, path});
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 double seconds(const QString& path) {
-    return mediaInfo(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
+    return MediaInfoText(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
 }
 
 const QString Profile = QStringLiteral("AVI MPEG-4 (general use)");
@@ -190,9 +184,9 @@ private slots:
         QCOMPARE(scripted().messages.last().text, QStringLiteral("The joining is completed successfully."));
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(mediaInfo(w.output(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
-        QCOMPARE(mediaInfo(w.output(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
-        QCOMPARE(mediaInfo(w.output(), QStringLiteral("Audio;%Format%")), audio);
+        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
+        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
+        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Audio;%Format%")), audio);
         const double joined = seconds(w.output());
         qInfo() << second << "joined" << joined << "s";
         QVERIFY2(joined >= least && joined <= most, qPrintable(QString::number(joined)));
