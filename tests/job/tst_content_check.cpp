@@ -1,0 +1,134 @@
+#include "support/ContentCheck.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing;
+
+// The content check must tell a sound join from the faults a joiner makes: joins are made here by
+// ffmpeg's concat filter from two marker clips, right and with one fault each.
+class TestContentCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        MarkerClip first;
+        first.audioCodec = QStringLiteral("aac");
+        first.rate = QStringLiteral("25");
+        MarkerClip second = first;
+        second.rate = QStringLiteral("30");
+        second.seconds = 3;
+        QCOMPARE(MakeMarkerClip(first, path("first.mp4")), QString());
+        QCOMPARE(MakeMarkerClip(second, path("second.mkv")), QString());
+        second.audioCodec.clear();
+        QCOMPARE(MakeMarkerClip(second, path("silent.mkv")), QString());
+        for (const char* name : {"first.mp4", "second.mkv", "silent.mkv"})
+            m_inputs[QString::fromLatin1(name)] = InputOf(ReadMarkers(path(name)));
+        const MarkerInput& one = m_inputs[QStringLiteral("first.mp4")];
+        QCOMPARE(one.flashes.size(), 2);
+        QCOMPARE(one.beeps.size(), 2);
+        QVERIFY(m_inputs[QStringLiteral("second.mkv")].hasSound);
+        QVERIFY(!m_inputs[QStringLiteral("silent.mkv")].hasSound);
+    }
+
+    // Each row: the second input, the filter that makes the join of first and second (inputs [0] and
+    // [1], silence as [2]), and the fault the verdict must name (empty: it must pass).
+    void verdict_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<QString>("fault");
+        const QString join = QStringLiteral("[0:v]fps=30[a];[1:v]fps=30[b];[a][0:a][b][1:a]concat=n=2:v=1:a=1");
+        QTest::newRow("correct join") << "second.mkv" << join << "";
+        QTest::newRow("silent input joined as silence")
+            << "silent.mkv"
+            << "[0:v]fps=30[a];[1:v]fps=30[b];[2:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1"
+            << "";
+        QTest::newRow("beeps where the input had none")
+            << "silent.mkv"
+            << "[0:v]fps=30[a];[1:v]fps=30[b];[0:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1"
+            << "beeps";
+        QTest::newRow("still picture under the sound")
+            << "second.mkv"
+            << "[0:v]fps=30,trim=end_frame=1,tpad=stop_mode=clone:stop_duration=6[v];"
+               "[0:a][1:a]concat=n=2:v=0:a=1[s]"
+            << "stands still";
+        QTest::newRow("sound 100 ms late")
+            << "second.mkv" << join + QStringLiteral("[v][s];[s]adelay=100:all=1[t]") << "ms from its flash";
+        QTest::newRow("a second of picture missing")
+            << "second.mkv"
+            << "[0:v]fps=30,select='not(between(t,0.9,1.9))',setpts=N/30/TB[a];[1:v]fps=30[b];"
+               "[a][0:a][b][1:a]concat=n=2:v=1:a=1"
+            << "flashes";
+    }
+    void verdict() {
+        QFETCH(QString, second);
+        QFETCH(QString, graph);
+        QFETCH(QString, fault);
+        const QString output = path(QStringLiteral("join %1.mp4").arg(QTest::currentDataTag()));
+        QStringList arguments{"-v",         "error", "-y",    "-i", path("first.mp4"),          "-i",
+                              path(second), "-f",    "lavfi", "-i", "anullsrc=r=48000:cl=mono", "-filter_complex",
+                              graph};
+        // A graph of several outputs names the last pair it hands on.
+        if (graph.endsWith(QLatin1String("[t]")))
+            arguments << "-map"
+                      << "[v]"
+                      << "-map"
+                      << "[t]";
+        else if (graph.endsWith(QLatin1String("[s]")))
+            arguments << "-map"
+                      << "[v]"
+                      << "-map"
+                      << "[s]";
+        arguments << "-c:v"
+                  << "mpeg4"
+                  << "-q:v"
+                  << "3"
+                  << "-c:a"
+                  << "aac" << output;
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
+
+        const QString text =
+            JoinVerdict(ReadMarkers(output), {m_inputs[QStringLiteral("first.mp4")], m_inputs[second]});
+        if (fault.isEmpty())
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+        else
+            QVERIFY2(text.contains(fault), qPrintable(QStringLiteral("expected \"%1\" in: %2").arg(fault, text)));
+    }
+
+    // A portrait picture fitted into a 4:3 frame keeps its shape between bars; a stretched one does not.
+    void pictureShape_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<double>("aspect");
+        QTest::newRow("portrait between bars")
+            << "scale=320:240:force_original_aspect_ratio=decrease,pad=320:240:-1:-1" << 360.0 / 640;
+        QTest::newRow("portrait stretched") << "scale=320:240,setsar=1" << 320.0 / 240;
+    }
+    void pictureShape() {
+        QFETCH(QString, filter);
+        QFETCH(double, aspect);
+        MarkerClip portrait;
+        portrait.size = QSize(360, 640);
+        const QString source = path("portrait.mp4");
+        if (!QFileInfo::exists(source))
+            QCOMPARE(MakeMarkerClip(portrait, source), QString());
+        const QString output = path(QStringLiteral("shape %1.mp4").arg(QTest::currentDataTag()));
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {"-v", "error", "-y", "-i", source, "-vf", filter, "-c:v", "mpeg4", output}),
+                 0);
+        const MarkerReading reading = ReadMarkers(output);
+        QVERIFY2(std::abs(reading.pictureAspect() - aspect) < 0.04 * aspect, qPrintable(reading.describe()));
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const char* name) const { return path(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+    QHash<QString, MarkerInput> m_inputs;
+};
+
+TESSALY_TEST_MAIN(TestContentCheck)
+#include "tst_content_check.moc"

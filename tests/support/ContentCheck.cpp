@@ -1,0 +1,343 @@
+#include "support/ContentCheck.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace testing {
+
+namespace {
+// The reader's frame: small enough to keep a whole output in memory, fine enough for the bars.
+constexpr int AnalysisWidth = 160;
+constexpr int AnalysisHeight = 120;
+constexpr int AnalysisPixels = AnalysisWidth * AnalysisHeight;
+// The darkened picture stays below 110; a flash, even after lossy coding, well above.
+constexpr int BrightLuma = 170;
+// A flash covers at least the picture inside its bars (a portrait picture in a 4:3 frame: 42 %).
+constexpr double FlashShare = 0.2;
+// A frame moved when this share of its pixels changed by more than the coding noise.
+constexpr int ChangedLuma = 10;
+constexpr double MovedShare = 0.002;
+constexpr int SampleRate = 16000;
+constexpr int BeepLevel = 32767 * 15 / 100;
+constexpr double BeepRearm = 0.1; // quiet seconds before the next onset counts
+constexpr double BeepTolerance = 0.040;
+constexpr double StillLimit = 0.25;
+
+double rateValue(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    const double numerator = parts.value(0).toDouble();
+    const double denominator = parts.size() > 1 ? parts[1].toDouble() : 1;
+    return denominator > 0 ? numerator / denominator : 0;
+}
+
+QString run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (output)
+        *output = process.readAllStandardOutput();
+    return {};
+}
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The white area of a flash frame as fractions of the frame: the columns and rows that hold at least
+// half as many bright pixels as the brightest column and row (bars hold none).
+std::pair<double, double> brightShape(const uchar* frame) {
+    QList<int> columns(AnalysisWidth, 0), rows(AnalysisHeight, 0);
+    for (int y = 0; y < AnalysisHeight; ++y)
+        for (int x = 0; x < AnalysisWidth; ++x)
+            if (frame[y * AnalysisWidth + x] > BrightLuma) {
+                ++columns[x];
+                ++rows[y];
+            }
+    const auto share = [](const QList<int>& counts) {
+        const int most = *std::max_element(counts.begin(), counts.end());
+        return double(std::count_if(counts.begin(), counts.end(), [&](int c) { return 2 * c >= most; })) /
+               counts.size();
+    };
+    return {share(columns), share(rows)};
+}
+
+void readPicture(const QByteArray& raw, MarkerReading& reading) {
+    reading.frames = int(raw.size() / AnalysisPixels);
+    reading.videoSeconds = reading.frames / reading.rate;
+    const auto* data = reinterpret_cast<const uchar*>(raw.constData());
+    QList<double> widths, heights;
+    const uchar* previous = nullptr;
+    bool inFlash = false;
+    int stillFrames = 0, longestStillFrames = 0;
+    for (int n = 0; n < reading.frames; ++n) {
+        const uchar* frame = data + qsizetype(n) * AnalysisPixels;
+        const int bright = int(std::count_if(frame, frame + AnalysisPixels, [](uchar v) { return v > BrightLuma; }));
+        const bool flash = bright >= FlashShare * AnalysisPixels;
+        if (flash && !inFlash) {
+            reading.flashes << n / reading.rate;
+            const auto [width, height] = brightShape(frame);
+            widths << width;
+            heights << height;
+        }
+        inFlash = flash;
+        if (flash)
+            continue;
+        if (previous) {
+            int changed = 0;
+            for (int i = 0; i < AnalysisPixels; ++i)
+                changed += std::abs(frame[i] - previous[i]) > ChangedLuma;
+            stillFrames = changed >= MovedShare * AnalysisPixels ? 0 : stillFrames + 1;
+            longestStillFrames = std::max(longestStillFrames, stillFrames);
+        }
+        previous = frame;
+    }
+    reading.longestStill = longestStillFrames / reading.rate;
+    reading.pictureWidth = median(widths);
+    reading.pictureHeight = median(heights);
+}
+
+void readSound(const QByteArray& raw, MarkerReading& reading) {
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    reading.audioSeconds = double(count) / SampleRate;
+    const qsizetype rearm = qsizetype(BeepRearm * SampleRate);
+    qsizetype quiet = rearm;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) < BeepLevel) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= rearm)
+            reading.beeps << double(i) / SampleRate;
+        quiet = 0;
+    }
+}
+
+QString secondsList(const QList<double>& values) {
+    QStringList texts;
+    for (double value : values)
+        texts << QString::number(value, 'f', 3);
+    return QLatin1Char('[') + texts.join(QLatin1Char(' ')) + QLatin1Char(']');
+}
+
+// Each item of `actual` against the same item of `expected`, within 1 % + 0.1 s of its time.
+void comparePlaces(const char* what, const QList<double>& actual, const QList<double>& expected, QStringList& faults) {
+    if (actual.size() != expected.size()) {
+        faults << QStringLiteral("%1 %2 %3, the inputs have %4 at %5")
+                      .arg(actual.size())
+                      .arg(QString::fromLatin1(what))
+                      .arg(secondsList(actual))
+                      .arg(expected.size())
+                      .arg(secondsList(expected));
+        return;
+    }
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        if (std::abs(actual[i] - expected[i]) > 0.1 + 0.01 * expected[i]) {
+            faults << QStringLiteral("%1 %2 at %3 s, its input puts it at %4 s")
+                          .arg(QString::fromLatin1(what))
+                          .arg(i + 1)
+                          .arg(actual[i], 0, 'f', 3)
+                          .arg(expected[i], 0, 'f', 3);
+            return;
+        }
+}
+
+void compareLength(const char* what, double actual, double expected, QStringList& faults) {
+    if (std::abs(actual - expected) > 0.01 * expected + 0.1)
+        faults << QStringLiteral("%1 lasts %2 s, the inputs together %3 s")
+                      .arg(QString::fromLatin1(what))
+                      .arg(actual, 0, 'f', 3)
+                      .arg(expected, 0, 'f', 3);
+}
+} // namespace
+
+QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
+    const double rate = rateValue(clip.rate);
+    // Markers stop short of the end, so that none is cut in half by the clip's own end.
+    const QString marker = QStringLiteral("gte(t,0.5)*lt(t,%1)*lt(mod(t+0.0001,1),%2)").arg(clip.seconds - 0.25);
+    // At rates above 30 the flash lasts long enough that an even drop to 30 frames a second keeps it.
+    const int flashFrames = rate > 30 ? int(std::ceil(rate / 30)) : 1;
+    const QString video = QStringLiteral("testsrc2=size=%1x%2:rate=%3,lutyuv=y=val*0.45,"
+                                         "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:"
+                                         "enable='%4'")
+                              .arg(clip.size.width())
+                              .arg(clip.size.height())
+                              .arg(clip.rate)
+                              .arg(marker.arg(QStringLiteral("%1/(%2)").arg(flashFrames).arg(clip.rate)));
+    QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", video};
+    if (!clip.audioCodec.isEmpty())
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i" << QStringLiteral("aevalsrc='0.7*sin(2*PI*1000*t)*%1':s=48000").arg(marker.arg(0.04));
+    arguments << "-t" << QString::number(clip.seconds) << "-c:v" << clip.videoCodec;
+    if (!clip.videoTag.isEmpty())
+        arguments << "-tag:v" << clip.videoTag;
+    if (clip.audioCodec.isEmpty())
+        arguments << "-an";
+    else
+        arguments << "-c:a" << clip.audioCodec;
+    arguments << clip.extra << path;
+    return run(QStringLiteral("ffmpeg"), arguments);
+}
+
+double MarkerReading::pictureAspect() const {
+    return pictureHeight > 0 ? frameAspect * pictureWidth / pictureHeight : 0;
+}
+
+QString MarkerReading::describe() const {
+    double worst = 0;
+    for (double offset : offsets)
+        worst = std::max(worst, std::abs(offset));
+    return QStringLiteral("%1 frames at %2 fps (%3 s), sound %4; flashes %5; beeps %6; worst offset %7 ms; "
+                          "longest still %8 s; picture %9 x %10 of a %11:1 frame")
+        .arg(frames)
+        .arg(rate, 0, 'f', 3)
+        .arg(videoSeconds, 0, 'f', 3)
+        .arg(hasSound ? QString::number(audioSeconds, 'f', 3) + QStringLiteral(" s") : QStringLiteral("none"))
+        .arg(secondsList(flashes))
+        .arg(secondsList(beeps))
+        .arg(worst * 1000, 0, 'f', 1)
+        .arg(longestStill, 0, 'f', 3)
+        .arg(pictureWidth, 0, 'f', 3)
+        .arg(pictureHeight, 0, 'f', 3)
+        .arg(frameAspect, 0, 'f', 3);
+}
+
+MarkerReading ReadMarkers(const QString& path) {
+    MarkerReading reading;
+    QByteArray probeText;
+    reading.error =
+        run(QStringLiteral("ffprobe"),
+            {"-v", "error", "-show_entries",
+             "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,sample_aspect_ratio", "-of", "json", path},
+            &probeText);
+    if (!reading.error.isEmpty())
+        return reading;
+    QJsonObject video;
+    for (const QJsonValue& stream : QJsonDocument::fromJson(probeText)["streams"].toArray()) {
+        const QString type = stream["codec_type"].toString();
+        if (type == QLatin1String("video") && video.isEmpty())
+            video = stream.toObject();
+        reading.hasSound = reading.hasSound || type == QLatin1String("audio");
+    }
+    if (video.isEmpty()) {
+        reading.error = path + QStringLiteral(" has no video stream");
+        return reading;
+    }
+    QString rateText = video["avg_frame_rate"].toString();
+    if (rateValue(rateText) <= 0 || rateValue(rateText) > 240)
+        rateText = video["r_frame_rate"].toString();
+    reading.rate = rateValue(rateText);
+    if (reading.rate <= 0) {
+        reading.error = path + QStringLiteral(" has no frame rate");
+        return reading;
+    }
+    const double sampleAspect = rateValue(video["sample_aspect_ratio"].toString().replace(QLatin1Char(':'), '/'));
+    reading.frameAspect =
+        video["width"].toDouble() * (sampleAspect > 0 ? sampleAspect : 1) / std::max(1.0, video["height"].toDouble());
+
+    // Both streams in one run, so that both share the file's zero; the picture at its own rate from
+    // time 0 (a late start repeats the first frame), the sound padded with silence where it starts late.
+    QTemporaryDir folder;
+    const QString soundPath = folder.filePath(QStringLiteral("sound.raw"));
+    QStringList arguments{"-v",
+                          "error",
+                          "-nostdin",
+                          "-i",
+                          path,
+                          "-map",
+                          "0:v:0",
+                          "-vf",
+                          QStringLiteral("fps=%1:start_time=0,scale=%2:%3,format=gray")
+                              .arg(rateText)
+                              .arg(AnalysisWidth)
+                              .arg(AnalysisHeight),
+                          "-f",
+                          "rawvideo",
+                          "pipe:1"};
+    if (reading.hasSound)
+        arguments << "-map"
+                  << "0:a:0"
+                  << "-af"
+                  << "aresample=async=1:first_pts=0"
+                  << "-ac"
+                  << "1"
+                  << "-ar" << QString::number(SampleRate) << "-f"
+                  << "s16le"
+                  << "-y" << soundPath;
+    QByteArray picture;
+    reading.error = run(QStringLiteral("ffmpeg"), arguments, &picture);
+    if (!reading.error.isEmpty())
+        return reading;
+    readPicture(picture, reading);
+    if (reading.hasSound) {
+        QFile sound(soundPath);
+        if (!sound.open(QIODevice::ReadOnly)) {
+            reading.error = QStringLiteral("cannot read the decoded sound of ") + path;
+            return reading;
+        }
+        readSound(sound.readAll(), reading);
+    }
+    if (!reading.flashes.isEmpty())
+        for (double beep : reading.beeps) {
+            const auto nearest =
+                std::min_element(reading.flashes.begin(), reading.flashes.end(),
+                                 [&](double a, double b) { return std::abs(a - beep) < std::abs(b - beep); });
+            reading.offsets << beep - *nearest;
+        }
+    return reading;
+}
+
+MarkerInput InputOf(const MarkerReading& reading) {
+    return {reading.flashes, reading.hasSound ? reading.beeps : QList<double>{}, reading.videoSeconds,
+            reading.hasSound};
+}
+
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs) {
+    if (!output.error.isEmpty())
+        return output.error;
+    QList<double> flashes, beeps;
+    double start = 0;
+    bool sound = false;
+    for (const MarkerInput& input : inputs) {
+        for (double flash : input.flashes)
+            flashes << start + flash;
+        for (double beep : input.beeps)
+            beeps << start + beep;
+        sound = sound || input.hasSound;
+        start += input.seconds;
+    }
+    QStringList faults;
+    comparePlaces("flashes", output.flashes, flashes, faults);
+    if (sound && !output.hasSound)
+        faults << QStringLiteral("no sound, though inputs have sound");
+    comparePlaces("beeps", output.beeps, beeps, faults);
+    for (qsizetype i = 0; i < output.offsets.size(); ++i)
+        if (std::abs(output.offsets[i]) > BeepTolerance) {
+            faults << QStringLiteral("beep at %1 s is %2 ms from its flash")
+                          .arg(output.beeps[i], 0, 'f', 3)
+                          .arg(output.offsets[i] * 1000, 0, 'f', 1);
+            break;
+        }
+    if (output.longestStill > StillLimit)
+        faults << QStringLiteral("the picture stands still for %1 s").arg(output.longestStill, 0, 'f', 3);
+    compareLength("the picture", output.videoSeconds, start, faults);
+    if (sound)
+        compareLength("the sound", output.audioSeconds, start, faults);
+    if (faults.isEmpty())
+        return {};
+    return faults.join(QLatin1Char('\n')) + QStringLiteral("\nread: ") + output.describe();
+}
+
+} // namespace testing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// What plays in a video file, checked by markers: clips made with ffmpeg show a moving, darkened
+// picture with a white full-frame flash at every whole second and sound a 40 ms beep at the same
+// instants. A reader finds every flash and beep in a file; a verdict compares a joined output with
+// its inputs.
+namespace testing {
+
+// One marker clip: the container its file extension names and the codecs, as ffmpeg's encoder names.
+struct MarkerClip {
+    QString videoCodec = QStringLiteral("mpeg4");
+    QString videoTag;   // codec tag written into the file, for example "DIVX" or "XVID"; empty keeps ffmpeg's
+    QString audioCodec; // empty: no sound at all
+    QString rate = QStringLiteral("25"); // frame rate as ffmpeg reads it, for example "30000/1001"
+    QSize size{320, 240};
+    double seconds = 2.5;
+    QStringList extra; // further output options, for example a pixel format
+};
+
+// Makes `clip` at `path` (the extension names the container). Returns ffmpeg's error text, or an
+// empty text on success.
+QString MakeMarkerClip(const MarkerClip& clip, const QString& path);
+
+struct MarkerReading {
+    QString error;         // why the file could not be read; empty when it was
+    QList<double> flashes; // seconds; a run of bright frames counts once, at its first frame
+    QList<double> beeps;   // seconds of each beep onset
+    QList<double> offsets; // each beep minus its nearest flash
+    int frames = 0;        // decoded at the stream's own rate
+    double rate = 0;
+    double videoSeconds = 0;
+    bool hasSound = false;
+    double audioSeconds = 0;
+    // The longest time the picture stood still outside the flashes; a frozen picture shows here.
+    double longestStill = 0;
+    // The shape of the picture inside the frame: the flashes' white area as fractions of the frame's
+    // width and height, and the frame's display shape, for telling black bars from a stretched picture.
+    double pictureWidth = 0;
+    double pictureHeight = 0;
+    double frameAspect = 0;
+
+    // Width over height of the picture as shown: the flash region's display shape.
+    double pictureAspect() const;
+    // A one-line account of the reading for failure texts.
+    QString describe() const;
+};
+
+// Decodes `path` with ffmpeg (the picture as small gray frames on a pipe, the sound as mono PCM) and
+// finds its markers.
+MarkerReading ReadMarkers(const QString& path);
+
+// What one input of a join brings, as read from the input itself.
+struct MarkerInput {
+    QList<double> flashes;
+    QList<double> beeps;
+    double seconds = 0;
+    bool hasSound = false;
+};
+MarkerInput InputOf(const MarkerReading& reading);
+
+// Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
+// of the inputs with sound and none in the time of those without, each beep within 40 ms of its flash,
+// a moving picture, and the length of the inputs together within 1 % + 0.1 s, picture and sound.
+// Returns the faults found, one a line, or an empty text.
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs);
+
+} // namespace testing
