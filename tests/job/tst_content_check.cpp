@@ -57,6 +57,11 @@ private slots:
             << "stands still";
         QTest::newRow("sound 100 ms late")
             << "second.mkv" << join + QStringLiteral("[v][s];[s]adelay=100:all=1[t]") << "ms from its flash";
+        QTest::newRow("picture squashed between bars")
+            << "second.mkv"
+            << "[0:v]fps=30[a];[1:v]fps=30,scale=320:180,pad=320:240:0:30,setsar=1[b];"
+               "[a][0:a][b][1:a]concat=n=2:v=1:a=1"
+            << "wide for 1 high";
         QTest::newRow("a second of picture missing")
             << "second.mkv"
             << "[0:v]fps=30,select='not(between(t,0.9,1.9))',setpts=N/30/TB[a];[1:v]fps=30[b];"

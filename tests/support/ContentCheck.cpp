@@ -29,6 +29,7 @@ constexpr int BeepLevel = 32767 * 15 / 100;
 constexpr double BeepRearm = 0.1; // quiet seconds before the next onset counts
 constexpr double BeepTolerance = 0.040;
 constexpr double StillLimit = 0.25;
+constexpr double ShapeTolerance = 0.05;
 
 double rateValue(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -76,7 +77,6 @@ void readPicture(const QByteArray& raw, MarkerReading& reading) {
     reading.frames = int(raw.size() / AnalysisPixels);
     reading.videoSeconds = reading.frames / reading.rate;
     const auto* data = reinterpret_cast<const uchar*>(raw.constData());
-    QList<double> widths, heights;
     const uchar* previous = nullptr;
     bool inFlash = false;
     int stillFrames = 0, longestStillFrames = 0;
@@ -87,8 +87,7 @@ void readPicture(const QByteArray& raw, MarkerReading& reading) {
         if (flash && !inFlash) {
             reading.flashes << n / reading.rate;
             const auto [width, height] = brightShape(frame);
-            widths << width;
-            heights << height;
+            reading.flashShapes << reading.frameAspect * width / height;
         }
         inFlash = flash;
         if (flash)
@@ -103,8 +102,6 @@ void readPicture(const QByteArray& raw, MarkerReading& reading) {
         previous = frame;
     }
     reading.longestStill = longestStillFrames / reading.rate;
-    reading.pictureWidth = median(widths);
-    reading.pictureHeight = median(heights);
 }
 
 void readSound(const QByteArray& raw, MarkerReading& reading) {
@@ -192,7 +189,7 @@ QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
 }
 
 double MarkerReading::pictureAspect() const {
-    return pictureHeight > 0 ? frameAspect * pictureWidth / pictureHeight : 0;
+    return median(flashShapes);
 }
 
 QString MarkerReading::describe() const {
@@ -200,7 +197,7 @@ QString MarkerReading::describe() const {
     for (double offset : offsets)
         worst = std::max(worst, std::abs(offset));
     return QStringLiteral("%1 frames at %2 fps (%3 s), sound %4; flashes %5; beeps %6; worst offset %7 ms; "
-                          "longest still %8 s; picture %9 x %10 of a %11:1 frame")
+                          "longest still %8 s; picture shapes %9 in a %10:1 frame")
         .arg(frames)
         .arg(rate, 0, 'f', 3)
         .arg(videoSeconds, 0, 'f', 3)
@@ -209,8 +206,7 @@ QString MarkerReading::describe() const {
         .arg(secondsList(beeps))
         .arg(worst * 1000, 0, 'f', 1)
         .arg(longestStill, 0, 'f', 3)
-        .arg(pictureWidth, 0, 'f', 3)
-        .arg(pictureHeight, 0, 'f', 3)
+        .arg(secondsList(flashShapes))
         .arg(frameAspect, 0, 'f', 3);
 }
 
@@ -300,14 +296,14 @@ MarkerReading ReadMarkers(const QString& path) {
 }
 
 MarkerInput InputOf(const MarkerReading& reading) {
-    return {reading.flashes, reading.hasSound ? reading.beeps : QList<double>{}, reading.videoSeconds,
-            reading.hasSound};
+    return {reading.flashes, reading.hasSound ? reading.beeps : QList<double>{}, reading.flashShapes,
+            reading.videoSeconds, reading.hasSound};
 }
 
-QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs) {
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, Shape shape) {
     if (!output.error.isEmpty())
         return output.error;
-    QList<double> flashes, beeps;
+    QList<double> flashes, beeps, shapes;
     double start = 0;
     bool sound = false;
     for (const MarkerInput& input : inputs) {
@@ -315,6 +311,7 @@ QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& input
             flashes << start + flash;
         for (double beep : input.beeps)
             beeps << start + beep;
+        shapes << input.shapes;
         sound = sound || input.hasSound;
         start += input.seconds;
     }
@@ -330,6 +327,15 @@ QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& input
                           .arg(output.offsets[i] * 1000, 0, 'f', 1);
             break;
         }
+    if (shape == Shape::Kept && output.flashShapes.size() == shapes.size())
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            if (std::abs(output.flashShapes[i] / shapes[i] - 1) > ShapeTolerance) {
+                faults << QStringLiteral("flash %1 shows a picture %2 wide for 1 high, its input %3")
+                              .arg(i + 1)
+                              .arg(output.flashShapes[i], 0, 'f', 3)
+                              .arg(shapes[i], 0, 'f', 3);
+                break;
+            }
     if (output.longestStill > StillLimit)
         faults << QStringLiteral("the picture stands still for %1 s").arg(output.longestStill, 0, 'f', 3);
     compareLength("the picture", output.videoSeconds, start, faults);

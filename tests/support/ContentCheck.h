@@ -38,13 +38,12 @@ struct MarkerReading {
     double audioSeconds = 0;
     // The longest time the picture stood still outside the flashes; a frozen picture shows here.
     double longestStill = 0;
-    // The shape of the picture inside the frame: the flashes' white area as fractions of the frame's
-    // width and height, and the frame's display shape, for telling black bars from a stretched picture.
-    double pictureWidth = 0;
-    double pictureHeight = 0;
-    double frameAspect = 0;
+    // The shape of the picture as shown, width over height, at each flash: the flash whitens the picture
+    // and leaves black bars black, so a stretched picture shows here.
+    QList<double> flashShapes;
+    double frameAspect = 0; // the whole frame's shape as shown
 
-    // Width over height of the picture as shown: the flash region's display shape.
+    // The middle one of the flash shapes.
     double pictureAspect() const;
     // A one-line account of the reading for failure texts.
     QString describe() const;
@@ -58,6 +57,7 @@ MarkerReading ReadMarkers(const QString& path);
 struct MarkerInput {
     QList<double> flashes;
     QList<double> beeps;
+    QList<double> shapes;
     double seconds = 0;
     bool hasSound = false;
 };
@@ -65,8 +65,10 @@ MarkerInput InputOf(const MarkerReading& reading);
 
 // Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
 // of the inputs with sound and none in the time of those without, each beep within 40 ms of its flash,
-// a moving picture, and the length of the inputs together within 1 % + 0.1 s, picture and sound.
+// a moving picture, the length of the inputs together within 1 % + 0.1 s, picture and sound, and
+// (unless the output is told to take another shape) each picture's shape within 5 %.
 // Returns the faults found, one a line, or an empty text.
-QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs);
+enum class Shape { Kept, Any };
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, Shape shape = Shape::Kept);
 
 } // namespace testing
