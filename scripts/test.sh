@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Tessaly with its tests and runs every test with CTest.
+# Sets up what is missing, builds Tessaly with its tests and runs every test with CTest: once as the
+# environment says, the locale tests once more under a locale that writes decimal commas, and the
+# whole suite once more with no locale at all (POSIX), where file names outside ASCII must still work.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 tessaly_install "${TESSALY_PACKAGES[@]}" "${TESSALY_TEST_PACKAGES[@]}"
-# The suite runs once more under a locale that writes decimal commas.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-    $sudo_cmd locale-gen >/dev/null
+    make_locale="sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen && locale-gen"
+    tessaly_as_root "the locale de_DE.UTF-8" "$make_locale"
+    "${TESSALY_ROOT_PREFIX[@]}" sh -c "$make_locale" >/dev/null
 fi
 tessaly_build -DTESSALY_BUILD_TESTS=ON
 cd "$TESSALY_BUILD"
-ctest --output-on-failure --parallel 2 "$@"
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --parallel 2 -L locale "$@"
+failed=()
+ctest --output-on-failure --parallel 2 "$@" || failed+=("as the environment says")
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --parallel 2 -L locale "$@" ||
+    failed+=("under de_DE.UTF-8")
+unset_locale=(-u LANG -u LANGUAGE)
+for name in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do
+    unset_locale+=(-u "$name")
+done
+env "${unset_locale[@]}" ctest --output-on-failure --parallel 2 "$@" || failed+=("with no locale")
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'Tests failed: %s\n' "${failed[@]}" >&2
+    exit 1
+fi
+echo "All tests passed in every locale."

@@ -24,6 +24,10 @@ inline constexpr int StreamVideo = 1;
 inline constexpr int InfoName = 0;
 inline constexpr int InfoText = 1;
 
+// Opens the file at `path` with `handle`; true when the library could open it. Any name the file
+// system holds reaches the library, whatever character set the environment's locale names.
+bool Open(void* handle, const QString& path);
+
 // The text value of `parameter` of stream `number` of kind `stream`, searched by name. The library
 // hands back one buffer that its next call overwrites, so the text is copied at once.
 QString GetText(void* handle, int stream, std::size_t number, const wchar_t* parameter);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <string>
 
 TMediaProbe ProbeMedia(const QString& path) {
     TMediaProbe probe;
@@ -17,8 +16,7 @@ TMediaProbe ProbeMedia(const QString& path) {
         return probe;
     }
     void* handle = MediaInfo_New();
-    const std::wstring file = path.toStdWString();
-    const bool opened = MediaInfo_Open(handle, file.c_str()) != 0;
+    const bool opened = mediainfo::Open(handle, path);
     // The general stream's duration in milliseconds; this library answers "PlayTime" as well as
     // "Duration".
     const QString playTime = mediainfo::GetText(handle, mediainfo::StreamGeneral, 0, L"PlayTime");

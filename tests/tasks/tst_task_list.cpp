@@ -11,13 +11,14 @@
 #include <QFile>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
-#include <langinfo.h>
+#include <clocale>
 
 using testing::Clips;
 using testing::ProgramFolder;
@@ -127,15 +128,29 @@ private slots:
         QCOMPARE(scripted().messages.last().title, QStringLiteral("File Not Added"));
     }
 
-    // The library converts names with the C library's character set; under a UTF-8 locale any name works.
+    // Names outside ASCII are probed and added whatever character set the process's locale names.
+    void nonAsciiName_data() {
+        QTest::addColumn<QByteArray>("ctype");
+        QTest::addColumn<QString>("name");
+        for (const char* ctype : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+            for (const QString& name : {QStringLiteral("Gr\u00f6\u00dfe.avi"), QStringLiteral("\u00e9.mp4"),
+                                        QStringLiteral("\u00e9t\u00e9 \u4e2d.avi")})
+                QTest::addRow("%s %s", ctype, qPrintable(name)) << QByteArray(ctype) << name;
+        }
+    }
     void nonAsciiName() {
-        if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
-            QSKIP("the locale's character set is not UTF-8");
+        QFETCH(QByteArray, ctype);
+        QFETCH(QString, name);
+        const QByteArray before = setlocale(LC_CTYPE, nullptr);
+        if (!setlocale(LC_CTYPE, ctype.constData()))
+            QSKIP("this locale is not installed");
+        const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, before.constData()); });
         ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"\u00e9t\u00e9 \u4e2d.avi"});
+        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {name});
         TForms forms = CreateForms(folder.executablePath(), {});
         forms.MainForm->AddTaskFile(paths[0]);
         QCOMPARE(captions(*forms.MainForm), paths);
+        QCOMPARE(SubItemText(*forms.MainForm->ltvTask->topLevelItem(0), 1), QStringLiteral("64x48"));
         QVERIFY(scripted().messages.isEmpty());
     }
 
