@@ -11,20 +11,25 @@
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
+#include "profiles/OutputSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +39,9 @@
 namespace {
 constexpr int ClientWidth = 790;
 constexpr int ClientHeight = 508;
+// The outer size with the window's frame and caption, which the window is centred by.
+constexpr int OuterWidth = 798;
+constexpr int OuterHeight = 542;
 constexpr int ToolbarHeight = 75;
 constexpr int BottomHeight = 77;
 constexpr int MarginWidth = 10;
@@ -84,6 +92,11 @@ void TMainForm::FormCreate(const QString& executablePath, const QStringList& arg
     layout->addWidget(panBottom);
     BuildWelcomePanel();
     resize(ClientWidth, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect outer(0, 0, OuterWidth, OuterHeight);
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
 
     // 1. The program folder: the executable's folder with one trailing separator.
     ProgramFolder = WithTrailingBackslash(FolderPart(QFileInfo(executablePath).absoluteFilePath()));
@@ -115,9 +128,12 @@ void TMainForm::FormCreate(const QString& executablePath, const QStringList& arg
     OpenDialog1.filterIndex = 0;
     // 10. No entry is selected until the stored position is restored on first show.
     const QString profiles = ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/');
-    for (const QString& name : ListFolderFiles(profiles, QStringLiteral(".bpf")))
-        cmbProfile->addItem(NameWithoutExtension(name));
-    cmbProfile->setCurrentIndex(-1);
+    {
+        const QSignalBlocker quiet(cmbProfile);
+        for (const QString& name : ListFolderFiles(profiles, QStringLiteral(".bpf")))
+            cmbProfile->addItem(NameWithoutExtension(name));
+        cmbProfile->setCurrentIndex(-1);
+    }
     // 11.
     AddStartupPaths(arguments);
     // 12.
@@ -322,7 +338,8 @@ void TMainForm::BuildBottomPanel() {
     bbtnOpen->setGeometry(529, 41, 75, 25);
     labProfile->setBuddy(cmbProfile);
     labOutputFile->setBuddy(edtOutputFile);
-    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
+    // Only a changed selection loads a profile: picking the selected one again keeps the user's edits.
+    connect(cmbProfile, &QComboBox::currentIndexChanged, this, &TMainForm::cmbProfileChange);
     connect(bbtnSetting, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
     connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
     connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
@@ -404,7 +421,11 @@ void TMainForm::ReadWindowPreferences() {
     const TIniFile ini(prefs::PreferencesPath(ProgramFolder));
     if (cmbProfile->count() > 0) {
         const int position = ini.ReadInteger(prefs::MainSection, prefs::ProfileKey, 0);
-        cmbProfile->setCurrentIndex(position >= 0 && position < cmbProfile->count() ? position : -1);
+        {
+            // The remembered profile loads exactly once, whether or not the selection moves.
+            const QSignalBlocker quiet(cmbProfile);
+            cmbProfile->setCurrentIndex(position >= 0 && position < cmbProfile->count() ? position : -1);
+        }
         cmbProfileChange();
     }
     edtOutputFile->setText(ini.ReadString(prefs::MainSection, prefs::OutputFileKey, QString()));
@@ -477,14 +498,32 @@ void TMainForm::tbtnSettingClick() {
         SettingForm->show();
 }
 
+QWidget* TMainForm::OpenDialog() const {
+    for (QWidget* dialog : std::initializer_list<QWidget*>{AboutForm, opSettingForm, SettingForm})
+        if (dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A close request while a dialog is open would throw away what the user is editing there: the
+    // program stays, and the dialog comes forward to be finished first.
+    if (QWidget* dialog = OpenDialog()) {
+        event->ignore();
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
     FormClose();
     QWidget::closeEvent(event);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
-        Image1Click();
+        // A click is the left button let go over the logo; other buttons open nothing.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Image1->rect().contains(mouse->position().toPoint()))
+            Image1Click();
         return true;
     }
     if (watched == ltvTask) {

@@ -180,6 +180,8 @@ private:
     void BuildTaskList();
     void BuildWelcomePanel();
     void BuildBottomPanel();
+    // The dialog that is open (and keeps the main window disabled), if any.
+    QWidget* OpenDialog() const;
     void ltvTaskKeyDown(QKeyEvent* event);
 
     bool m_shown = false;

@@ -1,14 +1,20 @@
+#include "about/About.h"
 #include "app/Filters.h"
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "app/Paths.h"
+#include "prefs/Settings.h"
+#include "profiles/OutputSettings.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -127,16 +133,19 @@ private slots:
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<int>("profile");
         QTest::addColumn<QString>("output");
-        QTest::newRow("no file: first profile, empty output") << QByteArray() << 0 << QString();
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("no file: first profile, empty output") << QByteArray() << 0 << QString() << ".avi";
+        QTest::newRow("stored first") << QByteArray("[Main]\nProfile=0\n") << 0 << QString() << ".avi";
         QTest::newRow("stored") << QByteArray("[Main]\nProfile=1\nOutput File=/tmp/out.avi\n") << 1
-                                << QStringLiteral("/tmp/out.avi");
-        QTest::newRow("minus one: none") << QByteArray("[Main]\nProfile=-1\n") << -1 << QString();
-        QTest::newRow("beyond the list: none") << QByteArray("[Main]\nProfile=5\n") << -1 << QString();
+                                << QStringLiteral("/tmp/out.avi") << ".mpg";
+        QTest::newRow("minus one: none") << QByteArray("[Main]\nProfile=-1\n") << -1 << QString() << "";
+        QTest::newRow("beyond the list: none") << QByteArray("[Main]\nProfile=5\n") << -1 << QString() << "";
     }
     void firstShowRestoresPreferences() {
         QFETCH(QByteArray, preferences);
         QFETCH(int, profile);
         QFETCH(QString, output);
+        QFETCH(QString, extension);
         ProgramFolder folder;
         folder.writeProfile(QStringLiteral("a.bpf"), "[Main]\nType=avi\n");
         folder.writeProfile(QStringLiteral("b.bpf"), "[Main]\nType=mpg\n");
@@ -148,6 +157,38 @@ private slots:
         main.show();
         QCOMPARE(main.cmbProfile->currentIndex(), profile);
         QCOMPARE(main.edtOutputFile->text(), output);
+        QCOMPARE(main.opSettingForm->OutputExtension, extension);
+    }
+
+    // Picking the profile that is selected already keeps what the user typed in Output Settings.
+    void profilePickReloadsOnlyOnChange_data() {
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("same profile again") << 0 << "999"
+                                            << ".avi";
+        QTest::newRow("another profile") << 1 << "800"
+                                         << ".mpg";
+    }
+    void profilePickReloadsOnlyOnChange() {
+        QFETCH(int, picked);
+        QFETCH(QString, bitrate);
+        QFETCH(QString, extension);
+        ProgramFolder folder;
+        folder.writeProfile(QStringLiteral("a.bpf"),
+                            "[Main]\nType=avi\n[Video Bitrate]\nItems=1\nCaption0=1500\nIndex=0\n");
+        folder.writeProfile(QStringLiteral("b.bpf"),
+                            "[Main]\nType=mpg\n[Video Bitrate]\nItems=1\nCaption0=800\nIndex=0\n");
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        main.show();
+        QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), QStringLiteral("1500"));
+        forms.opSettingForm->cmbVbitrate->setEditText(QStringLiteral("999"));
+        // What the drop-down list does when the user picks an entry.
+        main.cmbProfile->setCurrentIndex(picked);
+        emit main.cmbProfile->activated(picked);
+        QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), bitrate);
+        QCOMPARE(forms.opSettingForm->OutputExtension, extension);
     }
 
     void closeWritesProfileAndOutput() {
@@ -281,6 +322,68 @@ private slots:
         main.Image1Click();
         QCOMPARE(scripted().shellOpened, (QStringList{folder.path(QStringLiteral("Ravelle.chm")),
                                                       QStringLiteral("https://www.tessaly.example/")}));
+    }
+
+    void logoOpensOnLeftClickOnly_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("left") << Qt::LeftButton << true << true;
+        QTest::newRow("right") << Qt::RightButton << true << false;
+        QTest::newRow("middle") << Qt::MiddleButton << true << false;
+        QTest::newRow("left let go outside") << Qt::LeftButton << false << false;
+    }
+    void logoOpensOnLeftClickOnly() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, inside);
+        QFETCH(bool, opens);
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        QLabel* logo = forms.MainForm->Image1;
+        QTest::mousePress(logo, button, Qt::NoModifier, logo->rect().center());
+        QTest::mouseRelease(logo, button, Qt::NoModifier, inside ? logo->rect().center() : QPoint(-3, -3));
+        QCOMPARE(scripted().shellOpened,
+                 opens ? QStringList{QStringLiteral("https://www.tessaly.example/")} : QStringList());
+    }
+
+    void windowOpensCentred() {
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        const QRect outer(forms.MainForm->pos(), QSize(798, 542));
+        QCOMPARE(outer.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    }
+
+    // The window manager's close request while a dialog is open leaves the program and the dialog's
+    // edits alone; once the dialog is closed, the request closes the program.
+    void closeRequestWaitsForTheDialog_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::newRow("About") << 0;
+        QTest::newRow("Output Settings") << 1;
+        QTest::newRow("Settings") << 2;
+    }
+    void closeRequestWaitsForTheDialog() {
+        QFETCH(int, dialog);
+        ProgramFolder folder;
+        folder.writePreferences("[Main]\nProfile=0\n");
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        main.show();
+        const QList<QWidget*> dialogs{forms.AboutForm.get(), forms.opSettingForm.get(), forms.SettingForm.get()};
+        const QList<void (TMainForm::*)()> opens{&TMainForm::tbtnAboutClick, &TMainForm::bbtnSettingClick,
+                                                 &TMainForm::tbtnSettingClick};
+        (main.*opens[dialog])();
+        QVERIFY(dialogs[dialog]->isVisible());
+        QVERIFY(!main.isEnabled());
+
+        QVERIFY(!main.close());
+        QVERIFY(main.isVisible());
+        QVERIFY(dialogs[dialog]->isVisible());
+        QCOMPARE(folder.readPreferences(), QByteArray("[Main]\nProfile=0\n"));
+
+        dialogs[dialog]->close();
+        QVERIFY(main.isEnabled());
+        QVERIFY(main.close());
+        QVERIFY(!main.isVisible());
     }
 };
 
