@@ -6,16 +6,39 @@ set -euo pipefail
 TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
-# Build and run time: compiler, CMake, Qt 6, MEncoder, MediaInfo, libjpeg, the help compiler, and
-# Liberation Sans, whose metrics keep the windows' fixed layouts as drawn where Windows fonts are missing.
+# Build and run time: compiler, CMake, Qt 6, MEncoder, MediaInfo, libjpeg, the help compiler, a viewer
+# that opens the help file, and Liberation Sans, whose metrics keep the windows' fixed layouts as drawn
+# where Windows fonts are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils fonts-liberation2)
+    mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
 TESSALY_TEST_PACKAGES=(ffmpeg mediainfo locales)
 # Screenshots: a virtual X screen (scripts/screenshots.sh).
 TESSALY_SCREENSHOT_PACKAGES=(xvfb xauth)
 
+# Finds how to run COMMAND (a shell command that installs WHAT) as root and leaves the prefix in
+# TESSALY_ROOT_PREFIX: none for root, sudo when it works (asking for the password first, on the
+# terminal). Without either, stops with one message naming WHAT and the one command to run as root.
+tessaly_as_root() {
+    local what="$1" command="$2"
+    if [ "$(id -u)" -eq 0 ]; then
+        TESSALY_ROOT_PREFIX=()
+    elif command -v sudo >/dev/null 2>&1 && sudo -v; then
+        TESSALY_ROOT_PREFIX=(sudo)
+    else
+        {
+            echo "Tessaly's set-up needs $what, which only root can install."
+            echo "Neither root nor sudo is available to the user $(id -un). Run this one command (it asks for"
+            echo "the root password), then start this script again:"
+            echo "    su -c '$command'"
+        } >&2
+        exit 1
+    fi
+}
+
+# Installs the Debian packages among the arguments that are missing. apt's output goes to a log; only
+# a summary is shown, and the log's end when something fails.
 tessaly_install() {
     local missing=()
     local pkg
@@ -23,11 +46,17 @@ tessaly_install() {
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    local apt="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+    tessaly_as_root "the Debian packages ${missing[*]}" "$apt"
+    local log="$TESSALY_BUILD/setup-packages.log"
+    mkdir -p "$TESSALY_BUILD"
+    echo "Installing ${#missing[@]} packages: ${missing[*]} (log: $log)"
+    if ! "${TESSALY_ROOT_PREFIX[@]}" sh -c "$apt" >"$log" 2>&1; then
+        echo "Installing the packages failed. The end of $log:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+    echo "Installing ${#missing[@]} packages: done"
 }
 
 tessaly_build() {
