@@ -21,11 +21,12 @@ EncoderCommand ConversionCommand(const QString& input, const QString& intermedia
                                     QStringLiteral("-ovc"),
                                     QStringLiteral("lavc"),
                                     QStringLiteral("-ofps"),
-                                    QStringLiteral("30"),
+                                    QString::number(ConversionFps),
                                     QStringLiteral("-vf"),
                                     scale};
     command.text = QLatin1Char(' ') + quoted(input) + QStringLiteral(" -o ") + quoted(intermediate) +
-                   QStringLiteral(" -oac mp3lame -ovc lavc -ofps 30 -vf ") + scale;
+                   QStringLiteral(" -oac mp3lame -ovc lavc -ofps ") + QString::number(ConversionFps) +
+                   QStringLiteral(" -vf ") + scale;
     return command;
 }
 

@@ -12,6 +12,9 @@ struct EncoderCommand {
     QString text;
 };
 
+// The frame rate of every intermediate file.
+inline constexpr int ConversionFps = 30;
+
 // Intermediate file of row `index`: temp folder (ending with "/") + index + ".avi".
 QString IntermediatePath(const QString& tempFolder, int index);
 

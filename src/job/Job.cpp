@@ -4,8 +4,11 @@
 #include "app/Paths.h"
 #include "app/ProgramInfo.h"
 #include "job/EncoderCommand.h"
+#include "job/OutputVerdict.h"
+#include "job/WorkingOutput.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
+#include "tasks/TimeText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,9 +24,16 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 QString quotedLines(const QString& lines) {
     return lines.isEmpty() ? QString() : QStringLiteral("\n\nThe encoder's last lines:\n") + lines;
+}
+
+// A failure's text with its reason, when one is known, as a sentence of its own.
+QString withReason(const QString& text, const QString& reason) {
+    return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
 }
 } // namespace
 
@@ -118,16 +128,25 @@ void TJob::EndFailed(const QString& tempFolder) {
     m_state = State::Idle;
 }
 
+void TJob::EndJoinFailed(const QString& tempFolder) {
+    for (int i = 0; i < m_rows; ++i)
+        SetStatus(i, StatusFailed);
+    EndFailed(tempFolder);
+}
+
 void TJob::ShowStartFailure() {
     const QString product = QString::fromLatin1(ProductName);
     platform::MessageBox(&m_form, QStringLiteral("Error. Please re-install ") + product, product,
                          platform::MsgIcon::None, platform::Ok);
 }
 
-void TJob::ShowRunFailure(const QString& text) {
+void TJob::ShowFailure(const QString& text) {
     if (!m_closeRequested)
-        platform::MessageBox(&m_form, text + quotedLines(m_run.lastLines()), QString::fromLatin1(ProductName),
-                             platform::MsgIcon::Error, platform::Ok);
+        platform::MessageBox(&m_form, text, QString::fromLatin1(ProductName), platform::MsgIcon::Error, platform::Ok);
+}
+
+void TJob::ShowRunFailure(const QString& text) {
+    ShowFailure(text + quotedLines(m_run.lastLines()));
 }
 
 bool TJob::ResolveTempFolder(QString& tempFolder) {
@@ -277,10 +296,16 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
             ShowOutputPanel();
             return false;
         }
-        if (outcome == EncoderRun::Outcome::Failed || !HasContent(IntermediatePath(tempFolder, i))) {
+        // An intermediate that lacks what its input had would make a broken output look complete.
+        const QString shortfall = outcome == EncoderRun::Outcome::Exited
+                                      ? OutputShortfall(m_run.lastLines(1), record.LengthSeconds, ConversionFps)
+                                      : QString();
+        if (outcome == EncoderRun::Outcome::Failed || !HasContent(IntermediatePath(tempFolder, i)) ||
+            !shortfall.isEmpty()) {
             SetStatus(i, StatusFailed);
             EndFailed(tempFolder);
-            ShowRunFailure(QStringLiteral("The encoder could not convert \"%1\".").arg(record.FilePath));
+            ShowRunFailure(
+                withReason(QStringLiteral("The encoder could not convert \"%1\".").arg(record.FilePath), shortfall));
             return false;
         }
         m_doneDuration += record.LengthSeconds;
@@ -301,6 +326,8 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
     m_state = State::Running;
 
     m_totalDuration = 0;
+    // The media time the output must hold; a row of unknown length asks for nothing.
+    double neededSeconds = 0;
     QStringList intermediates;
     for (int i = 0; i < m_rows && m_state == State::Running; ++i) {
         QCoreApplication::processEvents();
@@ -309,26 +336,32 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         record.Status = StatusJoining;
         m_form.WriteTaskRecord(i, WhichStatus, record);
         m_totalDuration += record.LengthSeconds;
+        neededSeconds += std::max(record.LengthSeconds, 0.0);
         intermediates << IntermediatePath(tempFolder, i);
     }
 
     const QString output = JoiningOutputPath(m_form.edtOutputFile->text(), m_form.opSettingForm->OutputExtension,
                                              m_form.SettingForm->rdbRename->isChecked());
-    // An output the encoder began but could not finish, because it failed or was stopped, is no file
-    // of the user's and goes, so no half-written video is left behind; one that was there before is
-    // left alone.
-    const bool outputExisted = QFileInfo::exists(output);
+    // The encoder writes a working file beside the output; only a complete one replaces the output,
+    // so a failed or stopped join leaves no half-written video and keeps an earlier file as it was.
+    QString working;
     // The joining position starts from nothing.
     PositionTracker tracker(JobStage::Joining);
     EncoderRun::Outcome outcome = EncoderRun::Outcome::Killed;
     // A Stop pressed while the rows were being marked takes effect before the run starts.
     if (m_state == State::Running) {
+        QString error;
+        working = CreateWorkingOutput(output, error);
+        if (working.isEmpty()) {
+            EndJoinFailed(tempFolder);
+            ShowFailure(QStringLiteral("The output file \"%1\" cannot be written: %2.").arg(output, error));
+            return;
+        }
         outcome =
-            RunEncoder(JoiningCommand(intermediates, output, optionText).arguments, tracker, JobStage::Joining, 0);
+            RunEncoder(JoiningCommand(intermediates, working, optionText).arguments, tracker, JobStage::Joining, 0);
         if (outcome == EncoderRun::Outcome::NotStarted) {
-            for (int i = 0; i < m_rows; ++i)
-                SetStatus(i, StatusFailed);
-            EndFailed(tempFolder);
+            QFile::remove(working);
+            EndJoinFailed(tempFolder);
             ShowStartFailure();
             return;
         }
@@ -338,8 +371,8 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         for (int i = 0; i < m_rows; ++i)
             SetStatus(i, StatusStop);
         DeleteIntermediates(tempFolder);
-        if (!outputExisted)
-            QFile::remove(output);
+        if (!working.isEmpty())
+            QFile::remove(working);
         if (!m_closeRequested)
             platform::MessageBox(&m_form, QStringLiteral("The Joining is canceled."), QStringLiteral("Cancel"),
                                  platform::MsgIcon::Information, platform::Ok);
@@ -347,13 +380,21 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         m_state = State::Idle;
         return;
     }
-    if (outcome == EncoderRun::Outcome::Failed || !HasContent(output)) {
-        if (!outputExisted)
-            QFile::remove(output);
-        for (int i = 0; i < m_rows; ++i)
-            SetStatus(i, StatusFailed);
-        EndFailed(tempFolder);
-        ShowRunFailure(QStringLiteral("The encoder could not write the output file \"%1\".").arg(output));
+    const QString shortfall =
+        outcome == EncoderRun::Outcome::Exited ? OutputShortfall(m_run.lastLines(1), neededSeconds) : QString();
+    if (outcome == EncoderRun::Outcome::Failed || !HasContent(working) || !shortfall.isEmpty()) {
+        QFile::remove(working);
+        EndJoinFailed(tempFolder);
+        ShowRunFailure(
+            withReason(QStringLiteral("The encoder could not write the output file \"%1\".").arg(output), shortfall));
+        return;
+    }
+    QString error;
+    if (!CommitWorkingOutput(working, output, error)) {
+        // The joined video is complete: it stays under its working name rather than being lost.
+        EndJoinFailed(tempFolder);
+        ShowFailure(QStringLiteral("The joined video could not be saved as \"%1\": %2. It is kept as \"%3\".")
+                        .arg(output, error, working));
         return;
     }
 
@@ -362,6 +403,9 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
     m_form.labCurProgress->setText(QStringLiteral("100%"));
     m_form.labTotalProgress->setText(QStringLiteral("100%"));
     m_form.timerTime->stop();
+    // The last run has ended: nothing remains, whatever the last tick estimated.
+    m_form.m_remainingEstimate = 0;
+    m_form.labRemaining->setText(FormatTimeText(0));
     for (int i = 0; i < m_rows; ++i) {
         QCoreApplication::processEvents();
         SetStatus(i, StatusComplete);

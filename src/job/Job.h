@@ -51,7 +51,10 @@ private:
     // The progress panel gives way to the output panel again.
     void ShowOutputPanel();
     void EndFailed(const QString& tempFolder);
+    // Every row failed with the joining run.
+    void EndJoinFailed(const QString& tempFolder);
     void ShowStartFailure();
+    void ShowFailure(const QString& text);
     void ShowRunFailure(const QString& text);
     void CompletionActions();
 

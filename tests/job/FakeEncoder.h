@@ -11,6 +11,9 @@
 
 namespace testing {
 
+// Every run writes its output and reports it complete: a minute of picture and sound per input.
+inline const QByteArray AllWell = "[run *]\nwrite\nsummary 60\n";
+
 // The scripted stand-in encoder (fake_encoder.cpp) as kelto.dll of a program folder. Each object
 // has its own script and log; the environment variable points the encoder at them.
 class FakeEncoder {

@@ -9,10 +9,14 @@
 //   flood BYTES           write BYTES bytes of filler text in one go
 //   write [TEXT]          write the file after "-o" (TEXT, or the argument list when none is given)
 //   write-empty           create the file after "-o" with nothing in it
+//   summary SECONDS [none]  print the summary line of an output of SECONDS per input (the arguments
+//                         before "-o") at 30 frames per second, with as much sound or none
 //   exit CODE             end with CODE (the default end is exit 0)
 //   crash                 end by a fatal signal
 //   hang                  sleep until killed
 // Every start appends its arguments, separated by \x1f, as one line to the script path + ".log".
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +65,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string output;
     std::string joined;
+    // The inputs are the arguments before "-o".
+    long inputs = -1;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
+        if (args[i] == "-o" && i + 1 < args.size()) {
             output = args[i + 1];
+            if (inputs < 0)
+                inputs = static_cast<long>(i);
+        }
         joined += (i ? "\x1f" : "") + args[i];
     }
 
@@ -127,6 +136,15 @@ int main(int argc, char** argv) {
             if (!file)
                 return 98;
             file << (command == "write" && text.empty() ? joined : text);
+        } else if (command == "summary") {
+            double seconds = 0;
+            std::string audio;
+            in >> seconds >> audio;
+            const double total = seconds * static_cast<double>(std::max(inputs, 0L));
+            char line[200];
+            std::snprintf(line, sizeof line, "Summary: video_frames=%lld fps=30 video_seconds=%.3f audio_seconds=",
+                          std::llround(total * 30), total);
+            emit(stdout, line + (audio == "none" ? audio : std::to_string(total)) + "\n");
         } else if (command == "exit") {
             int code = 0;
             in >> code;

@@ -1,6 +1,8 @@
 #include "JobWindow.h"
+#include "app/Paths.h"
 #include "job/EncoderCommand.h"
 #include "job/Job.h"
+#include "job/OutputVerdict.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
 
@@ -11,14 +13,21 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+using testing::AllWell;
 using testing::JobWindow;
 using testing::readFile;
 using testing::scripted;
 using testing::writeFile;
 
 namespace {
-// Every run writes its output and ends well.
-const QByteArray AllWell = "[run *]\nwrite\nexit 0\n";
+// What a folder holds, hidden files included.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 QStringList messageTexts() {
     QStringList texts;
@@ -200,16 +209,149 @@ private slots:
         w.main->tbtnStartClick();
         const QList<QStringList> runs = w.encoder->runs();
         QCOMPARE(runs.size(), 3);
-        QCOMPARE(runs[2].mid(0, 4), (QStringList{w.temp(0), w.temp(1), QStringLiteral("-o"), indexed}));
+        QCOMPARE(runs[2].mid(0, 3), (QStringList{w.temp(0), w.temp(1), QStringLiteral("-o")}));
         QCOMPARE(readFile(output), QByteArray("original"));
         QCOMPARE(readFile(indexed), runs[2].join(QChar(0x1f)).toUtf8());
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), (QStringList{"movie.mpg", "movie_1.mpg"}));
         QCOMPARE(w.main->edtOutputFile->text(), output);
+    }
+
+    // The encoder's last line against the media time the output must hold.
+    void outputVerdict_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("fps"); // 0: the summary's own rate
+        QTest::addColumn<QString>("reason");
+        const QString noReport = QStringLiteral("The encoder did not report a complete output.");
+        const auto line = [](const char* frames, const char* audio, const char* fps = "30") {
+            return QStringLiteral("Summary: video_frames=%1 fps=%2 video_seconds=60.000 audio_seconds=%3")
+                .arg(QLatin1String(frames), QLatin1String(fps), QLatin1String(audio));
+        };
+        QTest::newRow("complete") << line("1800", "60.000") << 60.0 << 30.0 << QString();
+        QTest::newRow("90 % of the frames") << line("1620", "54") << 60.0 << 30.0 << QString();
+        QTest::newRow("just under 90 %") << line("1619", "60") << 60.0 << 30.0
+                                         << "The output holds 1619 video frames where 60.0 s at 30 frames per "
+                                            "second need 1800.";
+        QTest::newRow("a still picture") << line("4", "60") << 60.0 << 0.0
+                                         << "The output holds 4 video frames where 60.0 s at 30 frames per second "
+                                            "need 1800.";
+        QTest::newRow("summary's own rate") << line("1200", "60", "29.97") << 60.0 << 0.0
+                                            << "The output holds 1200 video frames where 60.0 s at 29.97 frames per "
+                                               "second need 1798.";
+        QTest::newRow("no video") << line("0", "60") << -1.0 << 30.0 << "The output holds no video.";
+        QTest::newRow("no sound") << line("1800", "none") << 60.0 << 30.0 << "The output holds no sound.";
+        QTest::newRow("no summary") << "Pos:  60.0s" << 60.0 << 30.0 << noReport;
+        QTest::newRow("nothing printed") << "" << 60.0 << 30.0 << noReport;
+        QTest::newRow("summary with a decimal comma") << line("1,800", "60") << 60.0 << 30.0 << noReport;
+        QTest::newRow("summary with a part missing")
+            << "Summary: video_frames=1800 fps=30 audio_seconds=60" << 60.0 << 30.0 << noReport;
+        QTest::newRow("unknown length") << line("1", "0.1") << -1.0 << 30.0 << QString();
+        QTest::newRow("length 0") << line("1", "0") << 0.0 << 30.0 << QString();
+    }
+    void outputVerdict() {
+        QFETCH(QString, line);
+        QFETCH(double, seconds);
+        QFETCH(double, fps);
+        QFETCH(QString, reason);
+        QCOMPARE(OutputShortfall(line, seconds, fps > 0 ? std::optional<double>(fps) : std::nullopt), reason);
+    }
+
+    // The output replaces an earlier file of its name only when the join succeeded; every other end
+    // keeps that file byte for byte and leaves nothing of the job in the output folder.
+    void earlierOutputUnderEveryEnd_data() {
+        QTest::addColumn<QByteArray>("script"); // two rows: runs 0 and 1 convert, run 2 joins
+        QTest::addColumn<bool>("ask");          // Ask and a Yes; otherwise Overwrite
+        QTest::addColumn<QString>("stopAt");    // Stop after the encoder's output while row 0 shows this
+        QTest::addColumn<QString>("message");   // the start of the last message
+        QTest::addColumn<QString>("status");
+        const QByteArray fails = "[run 2]\nwrite partial\nprint FATAL: disk full\\n\nexit 1\n" + AllWell;
+        const QByteArray hangs = "[run 2]\nwrite partial\nprint Pos: 1.0s\\r\nhang\n" + AllWell;
+        const QByteArray unreported = "[run 2]\nwrite partial\n" + AllWell;
+        const QString failed = QStringLiteral("The encoder could not write the output file");
+        for (const bool ask : {false, true}) {
+            const char* policy = ask ? "ask, yes" : "overwrite";
+            QTest::addRow("join fails, %s", policy) << fails << ask << QString() << failed << StatusFailed;
+            QTest::addRow("join unreported, %s", policy) << unreported << ask << QString() << failed << StatusFailed;
+            QTest::addRow("join stopped, %s", policy)
+                << hangs << ask << StatusJoining << "The Joining is canceled." << StatusStop;
+            QTest::addRow("conversion stopped, %s", policy)
+                << "[run 0]\nprint Pos: 1.0s\\r\nhang\n" + AllWell << ask << StatusConverting
+                << "The Coversion is canceled." << StatusStop;
+            QTest::addRow("join succeeds, %s", policy)
+                << AllWell << ask << QString() << "The joining is completed successfully." << StatusComplete;
+        }
+    }
+    void earlierOutputUnderEveryEnd() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, ask);
+        QFETCH(QString, stopAt);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        JobWindow w;
+        w.encoder->script(script);
+        w.addRows(2);
+        (ask ? w.settings()->rdbAsk : w.settings()->rdbOverWrite)->setChecked(true);
+        const QString output = w.main->edtOutputFile->text();
+        writeFile(output, "the user's earlier output");
+        QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        if (ask)
+            scripted().answerNext(platform::Yes);
+        if (!stopAt.isEmpty())
+            w.whenOutput(0, stopAt, [&] { w.main->tbtnStop->click(); });
+        w.main->tbtnStartClick();
+        QVERIFY2(scripted().messages.last().text.startsWith(message), qPrintable(scripted().messages.last().text));
+        QCOMPARE(w.statuses().at(0), status);
+        const QList<QStringList> runs = w.encoder->runs();
+        QCOMPARE(readFile(output), status == StatusComplete ? runs.last().join(QChar(0x1f)).toUtf8()
+                                                            : QByteArray("the user's earlier output"));
+        // The user's own permission bits, whoever runs the test.
+        const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(output) & ~user, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList{"movie.avi"});
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QVERIFY(w.idle());
+    }
+
+    // A file under the working name, left by a crashed earlier run, is never taken for this run's
+    // output: the encoder below exits well but writes nothing.
+    void staleWorkingFileIsNoOutput() {
+        JobWindow w;
+        w.encoder->script("[run 2]\nsummary 60\n" + AllWell);
+        w.addRows(2);
+        const QString stale =
+            w.work(QStringLiteral("out/.movie.tessaly-%1.avi").arg(QCoreApplication::applicationPid()));
+        writeFile(stale, "left by a crashed run");
+        w.main->tbtnStartClick();
+        QVERIFY(w.encoder->runs().at(2).at(3) != stale);
+        QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
+        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QCOMPARE(readFile(stale), QByteArray("left by a crashed run"));
+    }
+
+    // When the finished output cannot take its name (here a folder holds it), the message says so and
+    // where the joined video is kept.
+    void outputCannotTakeItsName() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.settings()->rdbOverWrite->setChecked(true);
+        const QString output = w.main->edtOutputFile->text();
+        writeFile(output + QStringLiteral("/inside"), "a file in a folder of the output's name");
+        w.main->tbtnStartClick();
+        const QString working = w.encoder->runs().at(2).at(3);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 QStringLiteral("The joined video could not be saved as \"%1\": %2. It is kept as \"%3\".")
+                     .arg(output, QString::fromLocal8Bit(std::strerror(EISDIR)), working));
+        QCOMPARE(readFile(working), w.encoder->runs().at(2).join(QChar(0x1f)).toUtf8());
+        QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
+        QVERIFY(w.idle());
     }
 
     // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
     void wholeJobWithAwkwardPaths() {
         JobWindow w;
-        w.encoder->script(AllWell);
+        w.encoder->script("[run *]\nwrite\nsummary 30\n");
         const QStringList inputs{w.work(QStringLiteral("a \"quoted\" clip.avi")), w.work(QStringLiteral("Größe ü.mpg")),
                                  w.work(QStringLiteral("a \"quoted\" clip.avi"))};
         for (const QString& input : inputs)
@@ -229,7 +371,14 @@ private slots:
             intermediates << temp + QStringLiteral("/%1.avi").arg(i);
             QCOMPARE(runs[i], ConversionCommand(inputs[i], intermediates[i], size).arguments);
         }
-        QCOMPARE(runs[3], JoiningCommand(intermediates, output, options).arguments);
+        // The joining run writes a hidden working file beside the output, named after it, which becomes
+        // the output.
+        const QString working = runs[3].value(4);
+        QVERIFY2(working.startsWith(w.work(QStringLiteral("out/.fin \"al\" ñ."))) && working.endsWith(".avi"),
+                 qPrintable(working));
+        QCOMPARE(runs[3], JoiningCommand(intermediates, working, options).arguments);
+        QCOMPARE(readFile(output), runs[3].join(QChar(0x1f)).toUtf8());
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList{FileNamePart(output)});
         QCOMPARE(w.statuses(), QStringList(3, StatusComplete));
         for (const QString& intermediate : intermediates)
             QVERIFY(!QFileInfo::exists(intermediate));
@@ -238,6 +387,8 @@ private slots:
         QCOMPARE(w.main->pgbTotal->value(), 100);
         QCOMPARE(w.main->labTotalProgress->text(), QStringLiteral("100%"));
         QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
+        // The last run has ended: nothing remains.
+        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:00:00"));
         QVERIFY(w.idle());
     }
 
@@ -291,16 +442,15 @@ private slots:
     // second one's does. The joining run's position goes down and is cut before its "s".
     void barsFollowTheEncoder() {
         JobWindow w;
-        w.encoder->script("[run 0]\nchunks 20 40 Pos:  30.0s\\r\nwrite\n"
-                          "[run 1]\nchunks 25 40 Pos:  30.0s\\r\nwrite\n"
+        w.encoder->script("[run 0]\nchunks 20 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
+                          "[run 1]\nchunks 25 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
                           "[run 2]\nchunks 25 40 nothing\\r\nprint Pos:  60.0s\\r\npause 60\nprint Pos:  30.0s\\r\n"
-                          "pause 60\nprint Pos:  90.\npause 60\nwrite\n");
+                          "pause 60\nprint Pos:  90.\npause 60\nwrite\nprint \\n\nsummary 60\n");
         w.addRows(2);
         QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
         QSignalSpy total(w.main->pgbTotal, &QProgressBar::valueChanged);
-        QStringList totalLabels;
-        connect(w.main->pgbTotal, &QProgressBar::valueChanged, w.main,
-                [&] { totalLabels << w.main->labTotalProgress->text(); });
+        QStringList chunks;
+        connect(w.main->Memo1, &QPlainTextEdit::textChanged, w.main, [&] { chunks << w.main->Memo1->toPlainText(); });
         w.main->tbtnStartClick();
         // Row 2 at 30 of 60 s: 50 %; total (60 + 30) / 120 / 2 = 37.5 %, to the even 38. The joining
         // run starts from position 0 (0 % and 50 %) and reaches 60 of 120 s: 50 % and 75 %; it never
@@ -308,14 +458,15 @@ private slots:
         QCOMPARE(values(current), (QList<int>{50, 0, 50, 100}));
         QCOMPARE(values(total), (QList<int>{38, 50, 75, 100}));
         QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
-        QVERIFY(w.main->Memo1->toPlainText().endsWith(QLatin1String("Pos:  90.")));
+        QVERIFY(std::any_of(chunks.cbegin(), chunks.cend(),
+                            [](const QString& chunk) { return chunk.endsWith(QLatin1String("Pos:  90.")); }));
     }
 
     // A zero byte ends the chunk's text.
     void chunkEndsAtZeroByte() {
         JobWindow w;
-        w.encoder->script("[run 0]\nchunks 25 30 x\nprint junk\\0Pos:  30.0s\\r\npause 60\nwrite\n"
-                          "[run *]\nwrite\n");
+        w.encoder->script("[run 0]\nchunks 25 30 x\nprint junk\\0Pos:  30.0s\\r\npause 60\nwrite\nsummary 60\n" +
+                          AllWell);
         w.addRows(2);
         QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
         w.main->tbtnStartClick();
@@ -325,7 +476,7 @@ private slots:
 
     void stopDuringTheThirdOfFiveRows() {
         JobWindow w;
-        w.encoder->script("[run 2]\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.encoder->script("[run 2]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(5);
         writeFile(w.temp(4), "left by an earlier job");
         w.whenOutput(2, StatusConverting, [&] { w.main->tbtnStop->click(); });
@@ -357,7 +508,7 @@ private slots:
     void stopDuringJoining() {
         JobWindow w;
         // Runs 0 and 1 convert for the first job, 2 and 3 for the second, whose joining is run 4.
-        w.encoder->script("[run 4]\nwrite partial\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.encoder->script("[run 4]\nwrite partial\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(2);
         w.stopWhenStatus(0, StatusJoining);
         // The Stop above comes while the rows are marked; this one while the encoder runs.
@@ -376,7 +527,7 @@ private slots:
         for (int i = 0; i < 2; ++i)
             QVERIFY(!QFileInfo::exists(w.temp(i)));
         // The half-written output the stopped encoder began is not left behind.
-        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList());
         QVERIFY(w.idle());
     }
 
@@ -400,24 +551,34 @@ private slots:
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("quotes");
         const QByteArray fatal = "print FATAL: Cannot open file\\nExiting...\\n\n";
-        QTest::newRow("conversion exit 1") << "[run 1]\n" + fatal + "exit 1\n[run *]\nwrite\n"
-                                           << 2 << QStringList{StatusWaiting, StatusFailed, StatusOK} << "in 1.avi"
+        const QStringList second{StatusWaiting, StatusFailed, StatusOK};
+        const QStringList joining(3, StatusFailed);
+        QTest::newRow("conversion exit 1") << "[run 1]\n" + fatal + "exit 1\n" + AllWell << 2 << second << "in 1.avi"
                                            << "FATAL: Cannot open file\nExiting...";
-        QTest::newRow("conversion crash") << QByteArray("[run 0]\nprint Pos: 1.0s\\r\ncrash\n[run *]\nwrite\n") << 1
+        QTest::newRow("conversion crash") << "[run 0]\nprint Pos: 1.0s\\r\ncrash\n" + AllWell << 1
                                           << QStringList{StatusFailed, StatusOK, StatusOK} << "in 0.avi"
                                           << "Pos: 1.0s";
-        QTest::newRow("conversion writes nothing")
-            << "[run 1]\n" + fatal + "[run *]\nwrite\n"
-            << 2 << QStringList{StatusWaiting, StatusFailed, StatusOK} << "in 1.avi"
-            << "Exiting...";
+        QTest::newRow("conversion writes nothing") << "[run 1]\n" + fatal + AllWell << 2 << second << "in 1.avi"
+                                                   << "Exiting...";
         QTest::newRow("conversion writes empty file")
-            << QByteArray("[run 2]\nwrite-empty\n[run *]\nwrite\n") << 3
+            << "[run 2]\nwrite-empty\nsummary 60\n" + AllWell << 3
             << QStringList{StatusWaiting, StatusWaiting, StatusFailed} << "in 2.avi" << QString();
-        QTest::newRow("joining exit 2") << "[run 3]\n" + fatal + "write partial\nexit 2\n[run *]\nwrite\n"
-                                        << 4 << QStringList(3, StatusFailed) << "out/movie.avi"
+        QTest::newRow("conversion reports nothing") << "[run 1]\nwrite\n" + AllWell << 2 << second << "in 1.avi"
+                                                    << "The encoder did not report a complete output.";
+        QTest::newRow("conversion with too few frames")
+            << "[run 1]\nwrite\nsummary 6\n" + AllWell << 2 << second << "in 1.avi"
+            << "The output holds 180 video frames where 60.0 s at 30 frames per second need 1800.";
+        QTest::newRow("joining exit 2") << "[run 3]\n" + fatal + "write partial\nexit 2\n" + AllWell << 4 << joining
+                                        << "out/movie.avi"
                                         << "FATAL: Cannot open file";
-        QTest::newRow("joining writes empty file") << QByteArray("[run 3]\nwrite-empty\n[run *]\nwrite\n") << 4
-                                                   << QStringList(3, StatusFailed) << "out/movie.avi" << QString();
+        QTest::newRow("joining writes empty file")
+            << "[run 3]\nwrite-empty\nsummary 60\n" + AllWell << 4 << joining << "out/movie.avi" << QString();
+        QTest::newRow("joining with too few frames")
+            << "[run 3]\nwrite\nsummary 20\n" + AllWell << 4 << joining << "out/movie.avi"
+            << "The output holds 1800 video frames where 180.0 s at 30 frames per second need 5400.";
+        QTest::newRow("joining without sound")
+            << "[run 3]\nwrite\nsummary 60 none\n" + AllWell << 4 << joining << "out/movie.avi"
+            << "The output holds no sound.";
     }
     void failedRunEndsTheJob() {
         QFETCH(QByteArray, script);
@@ -440,6 +601,7 @@ private slots:
         QCOMPARE(m.icon, platform::MsgIcon::Error);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!QFileInfo::exists(w.temp(i)));
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList());
         QCOMPARE(scripted().powerOffCalls, 0);
         QVERIFY(w.main->isVisible());
         QVERIFY(w.idle());
@@ -572,7 +734,7 @@ private slots:
     // has unwound, writing the preferences.
     void closeDuringTheJob() {
         JobWindow w;
-        w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n[run *]\nwrite\n");
+        w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(3);
         w.whenOutput(1, StatusConverting, [&] { w.main->close(); });
         w.main->tbtnStartClick();

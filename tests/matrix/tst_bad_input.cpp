@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+using testing::AllWell;
 using testing::MatrixWindow;
 using testing::OneMessage;
 using testing::readFile;
@@ -17,8 +18,6 @@ using testing::UntouchedFiles;
 using testing::writeFile;
 
 namespace {
-const QByteArray AllWell = "[run *]\nwrite\nexit 0\n";
-
 // The process's resident memory in kB.
 qint64 residentKb() {
     for (const QByteArray& line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
@@ -238,13 +237,11 @@ private slots:
         const QString joining = QStringLiteral("The encoder could not write the output file \"<out>\".\n\nThe "
                                                "encoder's last lines:\nPos: 0.5s|Tessaly");
         const QByteArray crash = "print Pos: 0.5s\\r\nwrite half of it\ncrash\n";
-        QTest::newRow("converting") << "[run 1]\n" + crash + "[run *]\nwrite\n"
-                                    << false << converting << QStringList{StatusWaiting, StatusFailed};
+        QTest::newRow("converting") << "[run 1]\n" + crash + AllWell << false << converting
+                                    << QStringList{StatusWaiting, StatusFailed};
         QTest::newRow("converting, output there before")
-            << "[run 1]\n" + crash + "[run *]\nwrite\n"
-            << true << converting << QStringList{StatusWaiting, StatusFailed};
-        QTest::newRow("joining") << "[run 2]\n" + crash + "[run *]\nwrite\n"
-                                 << false << joining << QStringList(2, StatusFailed);
+            << "[run 1]\n" + crash + AllWell << true << converting << QStringList{StatusWaiting, StatusFailed};
+        QTest::newRow("joining") << "[run 2]\n" + crash + AllWell << false << joining << QStringList(2, StatusFailed);
     }
     void encoderCrashes() {
         QFETCH(QByteArray, script);
@@ -290,8 +287,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, statuses);
         MatrixWindow w;
-        w.encoder->script(
-            QStringLiteral("[run %1]\nwrite half of it\nprint Pos: 0.5s\\r\nhang\n[run *]\nwrite\n").arg(run).toUtf8());
+        w.encoder->script(QStringLiteral("[run %1]\nwrite half of it\nprint Pos: 0.5s\\r\nhang\n").arg(run).toUtf8() +
+                          AllWell);
         w.addRows(2);
         UntouchedFiles files;
         files.keep(w.inputs());
@@ -319,7 +316,7 @@ private slots:
         // 10000 pieces of 4000 bytes: 40 MB with neither line end nor position.
         const QByteArray piece(4000, 'x');
         // Stopped, it would flood on and then wait for its end.
-        w.encoder->script("[run 0]\nchunks 10000 0 " + piece + (stop ? "\nhang\n" : "\nexit 1\n") + "[run *]\nwrite\n");
+        w.encoder->script("[run 0]\nchunks 10000 0 " + piece + (stop ? "\nhang\n" : "\nexit 1\n") + AllWell);
         w.addRows(2);
         UntouchedFiles files;
         files.keep(w.inputs());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// An output holding less than this share of the frames its media time needs is broken, not a
+// rounding difference.
+inline constexpr double NeededShare = 0.9;
+
+// Why the output of a run that ended well is still broken, judged from the encoder's last line, its
+// summary "Summary: video_frames=<int> fps=<decimal> video_seconds=<decimal> audio_seconds=<decimal
+// or none>" (decimals with a point whatever the user's locale), against the media time the output
+// had to hold: no summary, no video, no sound, or markedly fewer frames than `seconds` need at `fps`
+// (the summary's own rate when none is given). A media time that is unknown (negative) or 0 asks for
+// no frames. Empty when the output is complete.
+QString OutputShortfall(const QString& lastLine, double seconds, std::optional<double> fps = std::nullopt);
