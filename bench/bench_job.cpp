@@ -137,9 +137,9 @@ double bare(const QStringList& inputs, const QString& work, const QString& size,
     QStringList intermediates;
     for (int i = 0; i < inputs.size(); ++i) {
         intermediates << IntermediatePath(temp, i);
-        run(QStringLiteral(TESSALY_MENCODER), ConversionCommand(inputs[i], intermediates.last(), size).arguments);
+        run(QStringLiteral(TESSALY_ENCODER), ConversionCommand(inputs[i], intermediates.last(), size).arguments);
     }
-    run(QStringLiteral(TESSALY_MENCODER),
+    run(QStringLiteral(TESSALY_ENCODER),
         JoiningCommand(intermediates, work + QStringLiteral("/bare.avi"), options).arguments);
     const double seconds = wall.nsecsElapsed() / 1e9;
     for (const QString& path : intermediates)

@@ -23,8 +23,8 @@ public:
     void writeProfile(const QString& fileName, const QByteArray& content) const;
     // Copies the profiles shipped in the repository into the folder's Profiles.
     void copyShippedProfiles() const;
-    // Makes kelto.dll a symbolic link to `target` (the real MEncoder by default).
-    void linkEncoder(const QString& target = QString::fromUtf8(TESSALY_MENCODER)) const;
+    // Makes kelto.dll a symbolic link to `target` (the real encoder kelto by default).
+    void linkEncoder(const QString& target = QString::fromUtf8(TESSALY_ENCODER)) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,543 @@
+#include "kelto/Ffmpeg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace kelto {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct VideoCodec {
+    const char* name;
+    bool mpegFamily; // takes -mbd
+    bool bitrate;
+    const char* pixelFormat;
+    int align; // width and height must be multiples of it
+};
+
+// Every video encoder the profiles may name, with what it needs.
+constexpr VideoCodec kVideoCodecs[] = {
+    {"mpeg4", true, true, "yuv420p", 2},       {"msmpeg4v2", true, true, "yuv420p", 2},
+    {"msmpeg4", true, true, "yuv420p", 2},     {"wmv1", true, true, "yuv420p", 2},
+    {"wmv2", true, true, "yuv420p", 2},        {"mpeg1video", true, true, "yuv420p", 2},
+    {"mpeg2video", true, true, "yuv420p", 2},  {"mjpeg", true, true, "yuvj420p", 2},
+    {"h263p", true, true, "yuv420p", 4},       {"flv", true, true, "yuv420p", 2},
+    {"ffv1", false, false, "yuv420p", 2},      {"libx264", false, true, "yuv420p", 2},
+    {"libx265", false, true, "yuv420p", 2},    {"libvpx", false, true, "yuv420p", 2},
+    {"libvpx-vp9", false, true, "yuv420p", 2},
+};
+
+struct AudioCodec {
+    const char* name;
+    int maxChannels;
+    bool bitrate;
+    std::vector<int> rates; // empty: any common rate
+};
+
+const std::vector<AudioCodec>& audioCodecs() {
+    static const std::vector<AudioCodec> codecs = {
+        {"mp2", 2, true, {16000, 22050, 24000, 32000, 44100, 48000}},
+        {"ac3", 6, true, {32000, 44100, 48000}},
+        {"aac", 8, true, {}},
+        {"libopus", 8, true, {8000, 12000, 16000, 24000, 48000}},
+        {"libvorbis", 8, true, {}},
+        {"wmav2", 2, true, {8000, 11025, 16000, 22050, 32000, 44100, 48000}},
+        {"libmp3lame", 2, true, {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}},
+        {"pcm_s16le", 8, false, {}},
+        {"pcm_s16be", 8, false, {}},
+    };
+    return codecs;
+}
+
+struct Container {
+    const char* extension;
+    const char* muxer;
+};
+
+constexpr Container kContainers[] = {
+    {"avi", "avi"},      {"mpg", "mpeg"},  {"mpeg", "mpeg"}, {"mp4", "mp4"}, {"mov", "mov"},
+    {"mkv", "matroska"}, {"webm", "webm"}, {"wmv", "asf"},   {"asf", "asf"}, {"flv", "flv"},
+};
+
+// Codecs a container cannot hold, as FFmpeg 5.1 refuses them when it writes the header.
+const std::map<std::string, std::vector<std::string>>& refusedCodecs() {
+    static const std::map<std::string, std::vector<std::string>> refused = {
+        {"avi", {"libopus", "pcm_s16be"}},
+        {"mpeg", {"ffv1", "aac", "libopus", "libvorbis", "wmav2", "pcm_s16le"}},
+        {"mp4",
+         {"msmpeg4v2", "msmpeg4", "wmv1", "wmv2", "h263p", "flv", "ffv1", "libvpx", "wmav2", "pcm_s16le", "pcm_s16be"}},
+        {"mov", {"libvpx", "libvpx-vp9", "libopus"}},
+        {"asf", {"libx265", "libopus", "pcm_s16be"}},
+        {"flv",
+         {"mpeg4", "msmpeg4v2", "msmpeg4", "wmv1", "wmv2", "mpeg1video", "mpeg2video", "mjpeg", "h263p", "ffv1",
+          "libx265", "libvpx", "libvpx-vp9", "mp2", "ac3", "libopus", "libvorbis", "wmav2", "pcm_s16be"}},
+        {"webm", {"mpeg4", "msmpeg4v2", "msmpeg4", "wmv1",       "wmv2",      "mpeg1video", "mpeg2video",
+                  "mjpeg", "h263p",     "flv",     "ffv1",       "libx264",   "libx265",    "mp2",
+                  "ac3",   "aac",       "wmav2",   "libmp3lame", "pcm_s16le", "pcm_s16be"}},
+    };
+    return refused;
+}
+
+const VideoCodec* findVideoCodec(const std::string& name) {
+    for (const VideoCodec& codec : kVideoCodecs)
+        if (name == codec.name)
+            return &codec;
+    return nullptr;
+}
+
+const AudioCodec* findAudioCodec(const std::string& name) {
+    for (const AudioCodec& codec : audioCodecs())
+        if (name == codec.name)
+            return &codec;
+    return nullptr;
+}
+
+// The intermediate form: lossless-looking, fast, and small enough for the temp folder.
+const char* const kIntermediateVideo[] = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "12"};
+const char* const kIntermediateSound[] = {"-c:a", "libmp3lame", "-q:a", "1"};
+constexpr int kIntermediateRate = 44100;
+
+std::string extensionOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string muxerOf(const Options& options) {
+    // The intermediate is MP4 data whatever its name: AVI cannot carry the MP3 encoder's delay, so every
+    // conversion into it put the sound 25 ms late and held the first picture for two frames; MP4's
+    // edit list keeps both streams starting at 0 and exactly as long as written.
+    if (options.videoCodec.empty())
+        return "mp4";
+    const std::string muxer = containerFor(options.output);
+    // DVD's flavour of the program stream sizes its buffers for MPEG-2's bitrates.
+    return muxer == "mpeg" && options.videoCodec == "mpeg2video" ? "vob" : muxer;
+}
+
+std::string audioCodecName(const Options& options) {
+    switch (options.audio) {
+    case AudioEncoder::Mp3Lame:
+        return "libmp3lame";
+    case AudioEncoder::Pcm:
+        // The program stream carries uncompressed sound big-endian only.
+        return containerFor(options.output) == "mpeg" ? "pcm_s16be" : "pcm_s16le";
+    case AudioEncoder::Lavc:
+        return options.audioCodec;
+    case AudioEncoder::None:
+        break;
+    }
+    return {};
+}
+
+double number(const std::string& text) {
+    if (text.empty() || text == "N/A")
+        return kNaN;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? kNaN : value;
+}
+
+// "HH:MM:SS.fraction", as Matroska keeps a stream's length.
+double clockSeconds(const std::string& text) {
+    int hours = 0;
+    int minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3)
+        return kNaN;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+std::string decimal(double value, int digits = 6) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+// The rate the codec (and the container) can take that is nearest above `wanted`.
+int fittingRate(int wanted, const AudioCodec& codec, const std::string& muxer) {
+    std::vector<int> rates = codec.rates;
+    if (muxer == "flv" && std::string(codec.name) != "aac")
+        rates = {11025, 22050, 44100};
+    if (rates.empty())
+        return wanted;
+    for (int rate : rates)
+        if (rate >= wanted)
+            return rate;
+    return rates.back();
+}
+
+std::string channelLayout(int channels) {
+    static const char* const layouts[] = {"mono", "stereo", "2.1", "quad", "5.0", "5.1", "6.1", "7.1"};
+    return layouts[std::clamp(channels, 1, 8) - 1];
+}
+
+// Standard MPEG-1/2 picture rates; any other rate is moved to the nearest of them.
+std::string mpegRate(double rate, const std::string& asked) {
+    static const std::pair<double, const char*> rates[] = {{24000.0 / 1001, "24000/1001"}, {24, "24"}, {25, "25"},
+                                                           {30000.0 / 1001, "30000/1001"}, {30, "30"}, {50, "50"},
+                                                           {60000.0 / 1001, "60000/1001"}, {60, "60"}};
+    const auto* best = &rates[0];
+    for (const auto& candidate : rates)
+        if (std::abs(candidate.first - rate) < std::abs(best->first - rate))
+            best = &candidate;
+    return std::abs(best->first - rate) < 0.001 ? asked : best->second;
+}
+
+int aligned(double size, int align) {
+    return std::max(align, static_cast<int>(std::lround(size / align)) * align);
+}
+
+// Scales a picture of any size and sample shape inside W x H with its shown shape kept, on black.
+std::string fitFilter(int width, int height) {
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    const std::string wider = "gt(dar," + w + "/" + h + ")";
+    return "scale=w='if(" + wider + "," + w + ",max(2,2*round(" + h + "*dar/2)))':h='if(" + wider + ",max(2,2*round(" +
+           w + "/dar/2))," + h + ")',setsar=1,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+}
+
+} // namespace
+
+const Stream* Media::first(const std::string& type) const {
+    for (const Stream& stream : streams)
+        if (stream.type == type)
+            return &stream;
+    return nullptr;
+}
+
+double Media::videoEnd() const {
+    const Stream* video = first("video");
+    if (!video)
+        return kNaN;
+    // ffmpeg counts every stream from the file's start.
+    const double origin = std::isnan(start) ? 0 : start;
+    const double videoStart = std::isnan(video->start) ? origin : video->start;
+    if (!std::isnan(video->duration))
+        return videoStart + video->duration - origin;
+    return duration;
+}
+
+double Media::displayAspect() const {
+    const Stream* video = first("video");
+    if (!video || video->width <= 0 || video->height <= 0)
+        return 4.0 / 3.0;
+    const double sar = video->sampleAspect > 0 ? video->sampleAspect : 1;
+    const double aspect = video->width * sar / video->height;
+    return std::abs(video->rotation) % 180 == 90 ? 1 / aspect : aspect;
+}
+
+double Media::seconds(const std::string& type) const {
+    const Stream* stream = first(type);
+    return stream && !std::isnan(stream->duration) ? stream->duration : duration;
+}
+
+std::vector<std::string> probeArguments(const std::string& path) {
+    return {"-v",
+            "error",
+            "-show_entries",
+            "format=start_time,duration:stream=codec_type,start_time,duration,width,height,sample_aspect_ratio,"
+            "r_frame_rate,avg_frame_rate,sample_rate,channels:stream_tags=rotate,DURATION:stream_side_data=rotation",
+            "-of",
+            "flat",
+            "file:" + path};
+}
+
+Media parseProbe(const std::string& text) {
+    Media media;
+    std::map<int, Stream> streams;
+    std::string::size_type at = 0;
+    while (at < text.size()) {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (key == "format.start_time") {
+            media.start = number(value);
+        } else if (key == "format.duration") {
+            media.duration = number(value);
+        } else if (key.rfind("streams.stream.", 0) == 0) {
+            const std::string rest = key.substr(15);
+            const auto dot = rest.find('.');
+            if (dot == std::string::npos)
+                continue;
+            Stream& s = streams[std::atoi(rest.substr(0, dot).c_str())];
+            const std::string field = rest.substr(dot + 1);
+            if (field == "codec_type")
+                s.type = value;
+            else if (field == "start_time")
+                s.start = number(value);
+            else if (field == "duration")
+                s.duration = number(value);
+            else if (field == "tags.DURATION" && std::isnan(s.duration))
+                s.duration = clockSeconds(value);
+            else if (field == "width")
+                s.width = std::atoi(value.c_str());
+            else if (field == "height")
+                s.height = std::atoi(value.c_str());
+            else if (field == "sample_aspect_ratio") {
+                std::replace(value.begin(), value.end(), ':', '/');
+                s.sampleAspect = parseRate(value);
+            } else if (field == "tags.rotate" || field.find(".rotation") != std::string::npos)
+                s.rotation = std::atoi(value.c_str());
+            else if ((field == "avg_frame_rate" || (field == "r_frame_rate" && s.frameRate <= 0)) &&
+                     parseRate(value) > 0) {
+                s.frameRate = parseRate(value);
+                s.frameRateText = value;
+            } else if (field == "sample_rate")
+                s.sampleRate = std::atoi(value.c_str());
+            else if (field == "channels")
+                s.channels = std::atoi(value.c_str());
+        }
+    }
+    for (auto& [index, stream] : streams)
+        media.streams.push_back(stream);
+    return media;
+}
+
+std::string containerFor(const std::string& outputPath) {
+    const std::string extension = extensionOf(outputPath);
+    for (const Container& container : kContainers)
+        if (extension == container.extension)
+            return container.muxer;
+    return {};
+}
+
+std::string checkRequest(const Options& options) {
+    if (containerFor(options.output).empty())
+        return "cannot write a file named '" + options.output +
+               "': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, .wmv, .asf or .flv";
+    if (!options.videoCodec.empty() && !findVideoCodec(options.videoCodec))
+        return "unknown video codec '" + options.videoCodec + "'";
+    const std::string sound = audioCodecName(options);
+    if (options.audio != AudioEncoder::None && !findAudioCodec(sound))
+        return "unknown sound codec '" + sound + "'";
+    const std::string picture = options.videoCodec.empty() ? kIntermediateVideo[1] : options.videoCodec;
+    const auto refused = refusedCodecs().find(muxerOf(options));
+    if (refused != refusedCodecs().end()) {
+        for (const std::string& codec : {picture, sound}) {
+            if (std::find(refused->second.begin(), refused->second.end(), codec) != refused->second.end())
+                return "a ." + extensionOf(options.output) + " file cannot hold " + codec + " " +
+                       (codec == picture ? "video" : "sound");
+        }
+    }
+    return {};
+}
+
+std::string tellingLine(const std::string& errorOutput) {
+    // ffmpeg ends with generic lines; the reason is usually the first line that is not one of them.
+    static const char* const generic[] = {"Error initializing output stream", "Conversion failed",
+                                          "Error while opening encoder", "Exiting normally"};
+    std::string fallback;
+    std::string::size_type at = 0;
+    while (at < errorOutput.size()) {
+        auto end = errorOutput.find('\n', at);
+        if (end == std::string::npos)
+            end = errorOutput.size();
+        std::string line = errorOutput.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.front() == '[' && line.find("] ") != std::string::npos)
+            line = line.substr(line.find("] ") + 2);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (std::none_of(std::begin(generic), std::end(generic),
+                         [&](const char* g) { return line.find(g) != std::string::npos; }))
+            return line;
+        fallback = line;
+    }
+    return fallback;
+}
+
+Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
+    Plan plan;
+    const std::string muxer = muxerOf(options);
+    const bool intermediate = options.videoCodec.empty();
+    const VideoCodec& video = *findVideoCodec(intermediate ? kIntermediateVideo[1] : options.videoCodec);
+    const Media& lead = inputs.front();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i].first("video"))
+            plan.error = "input " + options.inputs[i] + " holds no picture";
+        else if (!(inputs[i].videoEnd() > 0))
+            plan.error = "the length of the picture in " + options.inputs[i] + " is unknown";
+        if (!plan.error.empty())
+            return plan;
+    }
+
+    // The picture rate: -ofps, else the first input's.
+    std::string rate = options.frameRate;
+    if (rate.empty()) {
+        const Stream& v = *lead.first("video");
+        rate = v.frameRate > 0 && v.frameRate <= 240 ? v.frameRateText : "30";
+    }
+    if (video.name == std::string("mpeg1video") || video.name == std::string("mpeg2video"))
+        rate = mpegRate(parseRate(rate), rate);
+    plan.frameRate = parseRate(rate);
+
+    // The frame: -vf scale, else the first input's picture as shown; a missing height follows its shape.
+    const Stream& leadVideo = *lead.first("video");
+    const bool turned = std::abs(leadVideo.rotation) % 180 == 90;
+    const double shownHeight = turned ? leadVideo.width : leadVideo.height;
+    const double width = options.width ? *options.width : shownHeight * lead.displayAspect();
+    const double height = options.height ? *options.height : width / lead.displayAspect();
+    const int w = aligned(width, video.align);
+    const int h = aligned(height, video.align);
+
+    const bool sound = options.audio != AudioEncoder::None;
+    const std::string soundCodec = audioCodecName(options);
+    const AudioCodec* audio = sound ? findAudioCodec(soundCodec) : nullptr;
+    const Stream* leadAudio = lead.first("audio");
+    int sampleRate = options.sampleRate                                         ? *options.sampleRate
+                     : intermediate || !leadAudio || leadAudio->sampleRate <= 0 ? kIntermediateRate
+                                                                                : leadAudio->sampleRate;
+    int channels = options.channels                                         ? *options.channels
+                   : intermediate || !leadAudio || leadAudio->channels <= 0 ? 2
+                                                                            : leadAudio->channels;
+    if (audio) {
+        sampleRate = fittingRate(sampleRate, *audio, muxer);
+        channels = std::min(channels, audio->maxChannels);
+    }
+    const std::string layout = channelLayout(channels);
+
+    std::string graph;
+    std::string concatInputs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const long frames = std::max(1L, std::lround(inputs[i].videoEnd() * plan.frameRate));
+        plan.expectedFrames += frames;
+        const std::string length = decimal(frames / plan.frameRate);
+        // Every segment: exactly `frames` pictures at the rate from its time 0, and sound of exactly
+        // their length, so each one begins where the one before ended.
+        graph += "[" + n + ":v:0]fps=" + rate + ":start_time=0,trim=end_frame=" + std::to_string(frames) + "," +
+                 fitFilter(w, h) + "[v" + n + "];";
+        concatInputs += "[v" + n + "]";
+        if (!sound)
+            continue;
+        if (inputs[i].first("audio"))
+            graph += "[" + n + ":a:0]aresample=" + std::to_string(sampleRate) +
+                     ":async=1:first_pts=0,aformat=channel_layouts=" + layout + ",apad=whole_dur=" + length +
+                     ",atrim=end=" + length + "[a" + n + "];";
+        else
+            graph +=
+                "anullsrc=r=" + std::to_string(sampleRate) + ":cl=" + layout + ",atrim=end=" + length + "[a" + n + "];";
+        concatInputs += "[a" + n + "]";
+    }
+    graph += concatInputs + "concat=n=" + std::to_string(inputs.size()) + ":v=1:a=" + (sound ? "1" : "0") + "[vc]" +
+             (sound ? "[ac]" : "") + ";[vc]" + (options.aspect.empty() ? "" : "setdar=" + options.aspect + ",") +
+             "format=" + video.pixelFormat + "[vout]";
+
+    auto& args = plan.arguments;
+    args = {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
+            "-progress",    "pipe:1",   "-stats_period", "0.1"};
+    for (const std::string& input : options.inputs) {
+        args.push_back("-i");
+        args.push_back("file:" + input);
+    }
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[vout]"});
+    if (sound)
+        args.insert(args.end(), {"-map", "[ac]"});
+
+    if (intermediate) {
+        args.insert(args.end(), std::begin(kIntermediateVideo), std::end(kIntermediateVideo));
+    } else {
+        args.insert(args.end(), {"-c:v", video.name});
+        if (video.bitrate)
+            args.insert(args.end(), {"-b:v", std::to_string(options.videoBitrate)});
+        if (video.mpegFamily && options.macroblockDecision)
+            args.insert(args.end(), {"-mbd", std::to_string(*options.macroblockDecision)});
+        if (video.name == std::string("libx265"))
+            args.insert(args.end(), {"-x265-params", "log-level=error"});
+        if (video.name == std::string("libvpx") || video.name == std::string("libvpx-vp9"))
+            args.insert(args.end(), {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
+    }
+
+    if (options.audio == AudioEncoder::Mp3Lame && !options.lameOptions) {
+        args.insert(args.end(), std::begin(kIntermediateSound), std::end(kIntermediateSound));
+    } else if (options.audio == AudioEncoder::Mp3Lame) {
+        args.insert(args.end(), {"-c:a", "libmp3lame"});
+        const std::string kbits = std::to_string(options.lameBitrate) + "k";
+        if (options.lameMode == LameMode::Vbr)
+            args.insert(args.end(), {"-q:a", std::to_string(options.lameQuality)});
+        else if (options.lameMode == LameMode::Cbr)
+            args.insert(args.end(), {"-b:a", kbits});
+        else
+            args.insert(args.end(), {"-abr", "1", "-b:a", kbits});
+    } else if (sound) {
+        args.insert(args.end(), {"-c:a", soundCodec});
+        if (audio->bitrate)
+            args.insert(args.end(), {"-b:a", std::to_string(options.audioBitrate) + "k"});
+    }
+    if (sound)
+        args.insert(args.end(), {"-ar", std::to_string(sampleRate), "-ac", std::to_string(channels)});
+
+    args.insert(args.end(), {"-f", muxer});
+    if (!intermediate && (muxer == "mp4" || muxer == "mov"))
+        args.insert(args.end(), {"-movflags", "+faststart"});
+    args.push_back("-y");
+    args.push_back("file:" + options.output);
+    return plan;
+}
+
+bool readProgressLine(const std::string& line, Progress& progress) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string key = line.substr(0, eq);
+    const std::string value = line.substr(eq + 1);
+    if (key == "frame") {
+        progress.frame = std::atol(value.c_str());
+    } else if (key == "out_time_us") {
+        const double us = number(value);
+        if (!std::isnan(us) && us >= 0)
+            progress.seconds = us / 1e6;
+    } else if (key == "progress") {
+        progress.ended = value == "end";
+        return true;
+    }
+    return false;
+}
+
+std::string positionLine(double seconds) {
+    const long tenths = std::max(0L, std::lround(seconds * 10));
+    return "Pos: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "s\n";
+}
+
+std::string summaryLine(long frames, double frameRate, std::optional<double> audioSeconds) {
+    return "Summary: video_frames=" + std::to_string(frames) + " fps=" + decimal(frameRate, 3) +
+           " video_seconds=" + decimal(frameRate > 0 ? frames / frameRate : 0, 3) +
+           " audio_seconds=" + (audioSeconds ? decimal(*audioSeconds, 3) : std::string("none"));
+}
+
+std::string verdict(const Plan& plan, const Progress& progress, const Media& output, bool wantsAudio) {
+    if (!output.first("video"))
+        return "the output holds no picture";
+    // A frame or two may fall to rounding; anything more is a picture the output lacks.
+    const long slack = std::max(2L, plan.expectedFrames / 50);
+    if (progress.frame < plan.expectedFrames - slack)
+        return "only " + std::to_string(progress.frame) + " of " + std::to_string(plan.expectedFrames) +
+               " pictures were written";
+    if (wantsAudio && !output.first("audio"))
+        return "the output holds no sound";
+    return {};
+}
+
+} // namespace kelto

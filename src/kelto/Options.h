@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+// The sound encoder named by -oac.
+enum class AudioEncoder { None, Mp3Lame, Lavc, Pcm };
+
+enum class LameMode { Vbr, Cbr, Abr };
+
+// One run as Tessaly asks for it, in MEncoder's option syntax and units.
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output;
+
+    bool videoLavc = false;     // -ovc lavc
+    std::string videoCodec;     // -lavcopts vcodec=; empty: kelto's intermediate form
+    long videoBitrate = 800000; // bit/s; -lavcopts vbitrate= (kbit/s up to 16000)
+    std::optional<int> macroblockDecision;
+    std::string aspect; // "num/den" or a decimal; empty keeps the scaled picture's shape
+
+    AudioEncoder audio = AudioEncoder::None;
+    std::string audioCodec = "mp2"; // -lavcopts acodec=
+    int audioBitrate = 224;         // kbit/s; -lavcopts abitrate=
+    bool lameOptions = false;       // -lameopts given; without it MP3 is kelto's intermediate sound
+    LameMode lameMode = LameMode::Vbr;
+    int lameQuality = 4;   // -lameopts q=
+    int lameBitrate = 128; // -lameopts br=, kbit/s
+
+    std::string frameRate;     // -ofps as given; empty keeps the input's rate
+    std::optional<int> width;  // -vf scale=W[:H]
+    std::optional<int> height; // absent: follows the picture's display shape
+    std::optional<int> channels;
+    std::optional<int> sampleRate; // absent also for "-srate" given without a value
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the arguments were understood
+};
+
+// Reads the arguments after the program name. Only what Tessaly writes is understood; anything else
+// is an error that names it.
+ParseResult parseArguments(const std::vector<std::string>& arguments);
+
+// A frame rate as -ofps or a probe writes it ("30", "29.97", "30000/1001"); 0 when it is not one.
+double parseRate(const std::string& text);
+
+} // namespace kelto

@@ -1,0 +1,229 @@
+// kelto: Tessaly's encoder. Reads MEncoder's option syntax, probes the inputs with ffprobe, runs one
+// ffmpeg child that does the work, and turns its progress into "Pos:" lines. The last line is either
+// a summary of what the output holds or "Error: <reason>".
+#include "kelto/Ffmpeg.h"
+#include "kelto/Options.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_signal = 0;
+
+void forwardSignal(int signal) {
+    g_signal = signal;
+    if (g_child > 0)
+        kill(g_child, signal);
+}
+
+void say(const std::string& line) {
+    // One write per line, so a reader never sees half of one.
+    std::string::size_type done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::string::size_type>(n);
+    }
+}
+
+int fail(int status, const std::string& reason) {
+    say("Error: " + reason + "\n");
+    return status;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+// Starts `tool` (found on PATH, else where it was when kelto was built) with its output on two pipes.
+// The child dies with kelto, even when kelto is killed outright.
+Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments) {
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return {};
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(tool));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        execvp(tool, argv.data());
+        execv(builtPath, argv.data());
+        const std::string message = std::string("cannot start ") + tool + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, message.data(), message.size());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        close(out[0]);
+        close(err[0]);
+        return {};
+    }
+    g_child = pid;
+    return {pid, out[0], err[0]};
+}
+
+// Reads both pipes of `child` to their end, handing each complete line of its output to `onLine`,
+// and returns its wait status.
+template <typename OnLine> int finish(Child& child, std::string& errorText, OnLine onLine) {
+    std::string pending;
+    pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+    int open = 2;
+    char buffer[4096];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+                continue;
+            }
+            if (i == 1) {
+                // Keep the end of a long error output; the reason is near its start or its end.
+                if (errorText.size() < 65536)
+                    errorText.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::string::size_type end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                onLine(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        }
+    }
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_child = 0;
+    return status;
+}
+
+bool succeeded(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Probes one file; `why` says what went wrong when it cannot be read.
+bool probe(const std::string& path, kelto::Media& media, std::string& why) {
+    Child child = spawn("ffprobe", KELTO_FFPROBE, kelto::probeArguments(path));
+    if (child.pid < 0) {
+        why = "cannot start ffprobe";
+        return false;
+    }
+    std::string text;
+    std::string errorText;
+    const int status = finish(child, errorText, [&](const std::string& line) { text += line + "\n"; });
+    media = kelto::parseProbe(text);
+    if (!succeeded(status) || media.streams.empty()) {
+        const std::string detail = kelto::tellingLine(errorText);
+        why = detail.empty() ? "it holds no streams" : detail;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    struct sigaction action = {};
+    action.sa_handler = forwardSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    const kelto::ParseResult parsed = kelto::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty())
+        return fail(2, parsed.error);
+    const kelto::Options& options = parsed.options;
+    if (const std::string problem = kelto::checkRequest(options); !problem.empty())
+        return fail(2, problem);
+
+    std::vector<kelto::Media> inputs;
+    for (const std::string& input : options.inputs) {
+        kelto::Media media;
+        std::string why;
+        if (!probe(input, media, why))
+            return fail(1, "cannot read " + input + ": " + why);
+        if (g_signal)
+            return fail(1, "stopped");
+        inputs.push_back(media);
+    }
+    const kelto::Plan plan = kelto::buildPlan(options, inputs);
+    if (!plan.error.empty())
+        return fail(1, plan.error);
+
+    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments);
+    if (child.pid < 0)
+        return fail(1, "cannot start ffmpeg");
+    kelto::Progress progress;
+    std::string errorText;
+    const int status = finish(child, errorText, [&](const std::string& line) {
+        if (kelto::readProgressLine(line, progress))
+            say(kelto::positionLine(progress.seconds));
+    });
+
+    std::string reason;
+    kelto::Media output;
+    if (g_signal) {
+        reason = "stopped";
+    } else if (!succeeded(status)) {
+        const std::string detail = kelto::tellingLine(errorText);
+        reason = "ffmpeg failed" + (detail.empty() ? std::string() : ": " + detail);
+    } else if (!probe(options.output, output, reason)) {
+        reason = "cannot read the output: " + reason;
+    } else {
+        reason = kelto::verdict(plan, progress, output, options.audio != kelto::AudioEncoder::None);
+    }
+    if (!reason.empty()) {
+        // Nothing half written stays behind.
+        unlink(options.output.c_str());
+        return fail(1, reason);
+    }
+    std::optional<double> audioSeconds;
+    if (output.first("audio"))
+        audioSeconds = output.seconds("audio");
+    say(kelto::summaryLine(progress.frame, plan.frameRate, audioSeconds) + "\n");
+    return 0;
+}
