@@ -6,14 +6,14 @@ set -euo pipefail
 TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
-# Build and run time: compiler, CMake, Qt 6, MEncoder, MediaInfo, libjpeg, the help compiler, a viewer
-# that opens the help file, and Liberation Sans, whose metrics keep the windows' fixed layouts as drawn
+# Build and run time: compiler, CMake, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
+# libjpeg, the help compiler, a viewer that opens the help file, and Liberation Sans, whose metrics keep the windows' fixed layouts as drawn
 # where Windows fonts are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    mencoder libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
+    ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
-TESSALY_TEST_PACKAGES=(ffmpeg mediainfo locales)
+TESSALY_TEST_PACKAGES=(mediainfo locales)
 # Screenshots: a virtual X screen (scripts/screenshots.sh).
 TESSALY_SCREENSHOT_PACKAGES=(xvfb xauth)
 
