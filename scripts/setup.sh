@@ -7,8 +7,8 @@ TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
 # Build and run time: compiler, CMake, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
-# libjpeg, the help compiler, a viewer that opens the help file, and Liberation Sans, whose metrics keep the windows' fixed layouts as drawn
-# where Windows fonts are missing.
+# libjpeg, the help compiler, a viewer that opens the help file, and Liberation Sans, whose metrics
+# keep the windows' fixed layouts as drawn where Windows fonts are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
