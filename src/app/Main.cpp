@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "about/About.h"
+#include "app/Associations.h"
 #include "app/Filters.h"
 #include "app/Fonts.h"
 #include "app/Paths.h"
@@ -481,6 +482,16 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
+    // The desktop shows nothing when no program reads the help file's type; the user learns what to
+    // install instead of waiting for a window that never comes.
+    if (!HelpViewerInstalled()) {
+        platform::MessageBox(this,
+                             QStringLiteral("No program on this computer can open the help file ") + HelpFile +
+                                 QStringLiteral(".\n\nInstall a viewer for CHM files, for example the Debian package "
+                                                "\"xchm\" (sudo apt-get install xchm), then click Help again."),
+                             QString::fromLatin1(ProductName), platform::MsgIcon::Information, platform::Ok);
+        return;
+    }
     platform::ShellOpen(this, HelpFile);
 }
 

@@ -1,4 +1,5 @@
 #include "about/About.h"
+#include "app/Associations.h"
 #include "app/Filters.h"
 #include "app/Forms.h"
 #include "app/Main.h"
@@ -14,7 +15,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -318,10 +321,64 @@ private slots:
         main.bbtnBrowserClick();
         QCOMPARE(main.edtOutputFile->text(), QStringLiteral("/tmp/chosen.avi"));
 
-        main.tbtnHelpClick();
         main.Image1Click();
-        QCOMPARE(scripted().shellOpened, (QStringList{folder.path(QStringLiteral("Ravelle.chm")),
-                                                      QStringLiteral("https://www.tessaly.example/")}));
+        QCOMPARE(scripted().shellOpened, QStringList{QStringLiteral("https://www.tessaly.example/")});
+    }
+
+    void desktopOpener_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("type listed") << QByteArray("[Desktop Entry]\nMimeType=text/plain;application/x-chm;\n") << true;
+        QTest::newRow("other types only") << QByteArray("[Desktop Entry]\nMimeType=text/plain;\n") << false;
+        QTest::newRow("hidden entry") << QByteArray("[Desktop Entry]\nHidden=true\nMimeType=application/x-chm;\n")
+                                      << false;
+        QTest::newRow("type in another group")
+            << QByteArray("[Desktop Entry]\nName=x\n[Desktop Action a]\nMimeType=application/x-chm;\n") << false;
+        QTest::newRow("no entry") << QByteArray() << false;
+    }
+    void desktopOpener() {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, opens);
+        const QTemporaryDir dir;
+        if (!entry.isEmpty())
+            testing::writeFile(dir.filePath(QStringLiteral("sub/viewer.desktop")), entry);
+        QCOMPARE(DesktopHasOpener({QStringLiteral("application/vnd.ms-htmlhelp"), QStringLiteral("application/x-chm")},
+                                  {dir.path()}),
+                 opens);
+    }
+
+    // Help hands the help file to the desktop, or says what to install when nothing there opens it.
+    void helpOpensOrSaysWhatToInstall_data() {
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("a CHM viewer installed") << true;
+        QTest::newRow("no viewer") << false;
+    }
+    void helpOpensOrSaysWhatToInstall() {
+        QFETCH(bool, viewer);
+        const QTemporaryDir data;
+        if (viewer)
+            testing::writeFile(data.filePath(QStringLiteral("applications/viewer.desktop")),
+                               "[Desktop Entry]\nType=Application\nMimeType=application/vnd.ms-htmlhelp;\n");
+        const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", home);
+            qputenv("XDG_DATA_DIRS", dirs);
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(QStringLiteral("none"))));
+        ProgramFolder folder;
+        TForms forms = CreateForms(folder.executablePath(), {});
+        forms.MainForm->tbtnHelpClick();
+        const QString help = folder.path(QStringLiteral("Ravelle.chm"));
+        QCOMPARE(scripted().shellOpened, viewer ? QStringList{help} : QStringList());
+        QCOMPARE(scripted().messages.size(), viewer ? 0 : 1);
+        if (!viewer) {
+            QCOMPARE(scripted().messages[0].text,
+                     QStringLiteral("No program on this computer can open the help file ") + help +
+                         QStringLiteral(".\n\nInstall a viewer for CHM files, for example the Debian package "
+                                        "\"xchm\" (sudo apt-get install xchm), then click Help again."));
+            QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
+        }
     }
 
     void logoOpensOnLeftClickOnly_data() {
