@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +42,18 @@ QList<int> values(const QSignalSpy& spy) {
     for (const QList<QVariant>& call : spy)
         result << call.at(0).toInt();
     return result;
+}
+// The command lines of running processes that hold `text`.
+QStringList processesMentioning(const QString& text) {
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QByteArray line = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ');
+        if (line.contains(text.toUtf8()))
+            found << QString::fromUtf8(line);
+    }
+    return found;
 }
 } // namespace
 
@@ -346,6 +359,39 @@ private slots:
         QCOMPARE(readFile(working), w.encoder->runs().at(2).join(QChar(0x1f)).toUtf8());
         QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
         QVERIFY(w.idle());
+    }
+
+    // With the real encoder: Stop during the joining run keeps an earlier output byte for byte, and no
+    // encoder process nor working file is left; a joining run that completes replaces it with a video
+    // the verdict accepts.
+    void realJoiningAndAnEarlierOutput_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("completed") << false;
+    }
+    void realJoiningAndAnEarlierOutput() {
+        QFETCH(bool, stop);
+        JobWindow w(JobWindow::Real);
+        for (int i = 0; i < 2; ++i) {
+            const QString clip = w.work(QStringLiteral("clip %1.mp4").arg(i));
+            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                       {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f",
+                                        "lavfi", "-i", "sine=frequency=440", "-t", "6", "-c:v", "mpeg4", "-c:a", "aac",
+                                        clip}),
+                     0);
+            w.addRow(clip, QStringLiteral("00:00:06"));
+        }
+        w.settings()->rdbOverWrite->setChecked(true);
+        const QString output = w.main->edtOutputFile->text();
+        writeFile(output, "the user's earlier output");
+        if (stop)
+            w.whenOutput(0, StatusJoining, [&] { w.main->tbtnStop->click(); });
+        w.main->tbtnStartClick();
+        QCOMPARE(messageTexts(), QStringList{stop ? QStringLiteral("The Joining is canceled.")
+                                                  : QStringLiteral("The joining is completed successfully.")});
+        QCOMPARE(readFile(output) == "the user's earlier output", stop);
+        QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList{"movie.avi"});
+        QCOMPARE(processesMentioning(w.work(QStringLiteral("out"))), QStringList());
     }
 
     // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
