@@ -30,6 +30,8 @@ constexpr double BeepRearm = 0.1; // quiet seconds before the next onset counts
 constexpr double BeepTolerance = 0.040;
 constexpr double StillLimit = 0.25;
 constexpr double ShapeTolerance = 0.05;
+// Markers stop short of a clip's end, so that none is cut in half by the end.
+constexpr double MarkerMargin = 0.25;
 
 double rateValue(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -161,8 +163,8 @@ void compareLength(const char* what, double actual, double expected, QStringList
 
 QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
     const double rate = rateValue(clip.rate);
-    // Markers stop short of the end, so that none is cut in half by the clip's own end.
-    const QString marker = QStringLiteral("gte(t,0.5)*lt(t,%1)*lt(mod(t+0.0001,1),%2)").arg(clip.seconds - 0.25);
+    const QString marker =
+        QStringLiteral("gte(t,0.5)*lt(t,%1)*lt(mod(t+0.0001,1),%2)").arg(clip.seconds - MarkerMargin);
     // At rates above 30 the flash lasts long enough that an even drop to 30 frames a second keeps it.
     const int flashFrames = rate > 30 ? int(std::ceil(rate / 30)) : 1;
     const QString video = QStringLiteral("testsrc2=size=%1x%2:rate=%3,lutyuv=y=val*0.45,"
@@ -298,6 +300,19 @@ MarkerReading ReadMarkers(const QString& path) {
 MarkerInput InputOf(const MarkerReading& reading) {
     return {reading.flashes, reading.hasSound ? reading.beeps : QList<double>{}, reading.flashShapes,
             reading.videoSeconds, reading.hasSound};
+}
+
+MarkerInput IdealInput(const MarkerClip& clip) {
+    MarkerInput input;
+    for (int second = 1; second < clip.seconds - MarkerMargin; ++second) {
+        input.flashes << second;
+        input.shapes << double(clip.size.width()) / clip.size.height();
+    }
+    input.hasSound = !clip.audioCodec.isEmpty();
+    if (input.hasSound)
+        input.beeps = input.flashes;
+    input.seconds = clip.seconds;
+    return input;
 }
 
 QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, Shape shape) {

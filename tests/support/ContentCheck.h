@@ -62,6 +62,8 @@ struct MarkerInput {
     bool hasSound = false;
 };
 MarkerInput InputOf(const MarkerReading& reading);
+// What a clip made from `clip` must show and sound, for checking the clip itself.
+MarkerInput IdealInput(const MarkerClip& clip);
 
 // Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
 // of the inputs with sound and none in the time of those without, each beep within 40 ms of its flash,

@@ -1,0 +1,140 @@
+#include "app/Forms.h"
+#include "app/Main.h"
+#include "job/EncoderCommand.h"
+#include "support/ContentCheck.h"
+#include "support/ProgramFolder.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+// Every conversion scales to a 4:3 frame, so wide and portrait inputs must come out between bars.
+const QString OutputSize = QStringLiteral("320:240");
+const char* const Profile = "AVI MPEG-4 (general use)";
+
+// A clip from its row text: "file video[/TAG] sound|- rate WxH [further ffmpeg options]".
+MarkerClip clipOf(const QString& text, QString& fileName) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    MarkerClip clip;
+    fileName = words.value(0);
+    const QStringList video = words.value(1).split(QLatin1Char('/'));
+    clip.videoCodec = video.value(0);
+    clip.videoTag = video.value(1);
+    clip.audioCodec = words.value(2) == QLatin1String("-") ? QString() : words.value(2);
+    clip.rate = words.value(3);
+    const QStringList size = words.value(4).split(QLatin1Char('x'));
+    clip.size = QSize(size.value(0).toInt(), size.value(1).toInt());
+    clip.extra = words.mid(5);
+    return clip;
+}
+
+// Runs the encoder; returns an empty text, or its exit and last lines when it failed.
+QString encode(const QString& encoder, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(encoder, arguments);
+    const bool finished = process.waitForFinished(180000);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return {};
+    const QList<QByteArray> lines = process.readAll().trimmed().split('\n');
+    return QStringLiteral("%1 exited with %2: %3")
+        .arg(encoder)
+        .arg(finished ? process.exitCode() : -1)
+        .arg(QString::fromUtf8(lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(" | ")));
+}
+} // namespace
+
+// Inputs people have (the containers of the supported extensions with the codecs found in them, frame
+// rates from 15 to 60, wide and portrait pictures), each converted and joined by the real encoder with
+// the commands the job gives it, and the joined output checked for every flash and beep of its inputs.
+class TestInputs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_work.isValid());
+        m_folder.copyShippedProfiles();
+        m_folder.linkEncoder();
+        // The option text of a shipped profile, as Start reads it.
+        TForms forms = CreateForms(m_folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        const int index = main.cmbProfile->findText(QString::fromLatin1(Profile));
+        QVERIFY(index >= 0);
+        main.cmbProfile->setCurrentIndex(index);
+        main.cmbProfileChange();
+        m_options = main.BuildEncoderOptions(main.ProfilePath());
+        QVERIFY(!m_options.trimmed().isEmpty());
+    }
+
+    void joinInputs_data() {
+        QTest::addColumn<QStringList>("clips");
+        QTest::newRow("AVI, MPEG-4 family")
+            << QStringList{"divx.avi mpeg4/DIVX libmp3lame 25 320x240", "xvid.avi mpeg4/XVID ac3 30000/1001 640x360",
+                           "msmpeg4v2.avi msmpeg4v2 pcm_s16le 15 320x240", "msmpeg4v3.avi msmpeg4 mp2 30 360x640",
+                           "flv1.avi flv libmp3lame 24 320x240"};
+        QTest::newRow("AVI, other codecs") << QStringList{
+            "h263.avi h263 - 30000/1001 352x288", "mjpeg.avi mjpeg pcm_s16le 24 320x240 -pix_fmt yuvj420p",
+            "vp8.avi libvpx libmp3lame 50 640x360 -deadline realtime -cpu-used 8",
+            "h264.avi libx264 libmp3lame 60 320x240 -preset ultrafast"};
+        QTest::newRow("MP4 and MOV") << QStringList{
+            "h264.mp4 libx264 aac 30000/1001 640x360 -preset ultrafast",
+            "hevc.mp4 libx265/hvc1 aac 25 360x640 -preset ultrafast -x265-params log-level=error",
+            "vp9.mp4 libvpx-vp9 libopus 30 320x240 -deadline realtime -cpu-used 8",
+            "vorbis.mp4 mpeg4 libvorbis 24 320x240",
+            "h264.mov libx264 pcm_s16le 60 360x640 -preset ultrafast",
+            "mjpeg.mov mjpeg - 15 320x240 -pix_fmt yuvj420p"};
+        QTest::newRow("MPEG program streams")
+            << QStringList{"mpeg1.mpg mpeg1video mp2 25 352x288", "mpeg2.mpeg mpeg2video mp2 30000/1001 640x360",
+                           "dvd.vob mpeg2video ac3 25 320x240", "mpeg2-fifty.mpg mpeg2video - 50 320x240",
+                           "mpeg1.mpeg mpeg1video mp2 24 320x240"};
+        QTest::newRow("Windows Media") << QStringList{
+            "wmv1.wmv wmv1 wmav1 15 320x240", "wmv2.wmv wmv2 wmav2 30 640x360", "msmpeg4.asf msmpeg4 wmav2 25 320x240",
+            "wmv2.asf wmv2 - 24 320x240", "mpeg4.asf mpeg4 libmp3lame 60 360x640"};
+    }
+    void joinInputs() {
+        QFETCH(QStringList, clips);
+        const QString job = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        const QString temp = job + QStringLiteral("/temp/");
+        QVERIFY(QDir().mkpath(temp));
+        const QString encoder = m_folder.path(QStringLiteral("kelto.dll"));
+        QList<MarkerInput> inputs;
+        QStringList intermediates;
+        for (const QString& text : clips) {
+            QString fileName;
+            const MarkerClip clip = clipOf(text, fileName);
+            const QString input = job + QLatin1Char('/') + fileName;
+            QCOMPARE(MakeMarkerClip(clip, input), QString());
+            const MarkerReading source = ReadMarkers(input);
+            // The clip itself must carry its markers, or the join could not be judged by them.
+            const QString made = JoinVerdict(source, {IdealInput(clip)});
+            QVERIFY2(made.isEmpty(), qPrintable(fileName + QStringLiteral(" as made: ") + made));
+            inputs << InputOf(source);
+            intermediates << IntermediatePath(temp, int(intermediates.size()));
+            const QString failure =
+                encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
+            QVERIFY2(failure.isEmpty(), qPrintable(fileName + QStringLiteral(": ") + failure));
+        }
+        const QString output = job + QStringLiteral("/joined.avi");
+        const QString failure = encode(encoder, JoiningCommand(intermediates, output, m_options).arguments);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        const MarkerReading joined = ReadMarkers(output);
+        const QString verdict = JoinVerdict(joined, inputs);
+        QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+        qInfo("%s", qPrintable(joined.describe()));
+    }
+
+private:
+    ProgramFolder m_folder;
+    QTemporaryDir m_work{QDir::tempPath() + QStringLiteral("/tessaly inputs XXXXXX")};
+    QString m_options;
+};
+
+TESSALY_TEST_MAIN(TestInputs)
+#include "tst_inputs.moc"
