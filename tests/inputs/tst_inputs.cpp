@@ -18,22 +18,6 @@ namespace {
 const QString OutputSize = QStringLiteral("320:240");
 const char* const Profile = "AVI MPEG-4 (general use)";
 
-// A clip from its row text: "file video[/TAG] sound|- rate WxH [further ffmpeg options]".
-MarkerClip clipOf(const QString& text, QString& fileName) {
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    MarkerClip clip;
-    fileName = words.value(0);
-    const QStringList video = words.value(1).split(QLatin1Char('/'));
-    clip.videoCodec = video.value(0);
-    clip.videoTag = video.value(1);
-    clip.audioCodec = words.value(2) == QLatin1String("-") ? QString() : words.value(2);
-    clip.rate = words.value(3);
-    const QStringList size = words.value(4).split(QLatin1Char('x'));
-    clip.size = QSize(size.value(0).toInt(), size.value(1).toInt());
-    clip.extra = words.mid(5);
-    return clip;
-}
-
 // Runs the encoder; returns an empty text, or its exit and last lines when it failed.
 QString encode(const QString& encoder, const QStringList& arguments) {
     QProcess process;
@@ -106,8 +90,8 @@ private slots:
         QList<MarkerInput> inputs;
         QStringList intermediates;
         for (const QString& text : clips) {
-            QString fileName;
-            const MarkerClip clip = clipOf(text, fileName);
+            const QString fileName = text.section(QLatin1Char(' '), 0, 0);
+            const MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
             const QString input = job + QLatin1Char('/') + fileName;
             QCOMPARE(MakeMarkerClip(clip, input), QString());
             const MarkerReading source = ReadMarkers(input);

@@ -1,58 +1,43 @@
 #include "JobWindow.h"
 #include "job/Job.h"
+#include "support/ContentCheck.h"
 #include "support/MediaInfoTool.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
 using testing::JobWindow;
 using testing::MediaInfoText;
 using testing::scripted;
+using namespace testing;
 
-namespace {
-struct Clip {
-    const char* name;
-    QStringList video; // lavfi source and encoder options
-    double seconds;
-};
-} // namespace
-
-// Whole jobs with the real encoder and the shipped profiles, on clips of different formats and frame
-// sizes made here with ffmpeg.
+// Whole jobs with the real encoder and the shipped profiles, on marker clips of different formats,
+// frame rates and frame sizes (one without sound) made here with ffmpeg; what the joined output shows
+// and sounds is checked flash by flash and beep by beep.
 class TestJobEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
-        const QList<Clip> clips{
-            {"first clip.mp4",
-             {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
-              "sine=frequency=440:sample_rate=44100", "-c:v", "mpeg4", "-c:a", "aac"},
-             1.5},
-            {"zweite \"Größe\".avi",
-             {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i",
-              "sine=frequency=660:sample_rate=48000", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
-             1.2},
-            {"third.mpg",
-             {"-f", "lavfi", "-i", "smptebars=size=352x288:rate=25", "-f", "lavfi", "-i",
-              "sine=frequency=330:sample_rate=44100", "-c:v", "mpeg1video", "-c:a", "mp2"},
-             1.0},
-            {"fourth.wmv",
-             {"-f", "lavfi", "-i", "rgbtestsrc=size=176x144:rate=15", "-f", "lavfi", "-i",
-              "sine=frequency=880:sample_rate=22050", "-c:v", "wmv2", "-c:a", "wmav2"},
-             1.0},
+        const QList<std::pair<const char*, const char*>> clips{
+            {"first clip.mp4", "mpeg4 aac 25 320x240"},
+            {"zweite \"Größe\".avi", "mpeg4 libmp3lame 30 640x360"},
+            {"third.mpg", "mpeg1video mp2 25 352x288"},
+            {"fourth.wmv", "wmv2 - 15 176x144"},
         };
-        for (const Clip& clip : clips) {
-            const QString path = m_clips.filePath(QString::fromUtf8(clip.name));
-            QStringList arguments{"-v", "error", "-y"};
-            arguments << clip.video << "-t" << QString::number(clip.seconds) << path;
-            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
+        for (const auto& [name, text] : clips) {
+            const QString path = m_clips.filePath(QString::fromUtf8(name));
+            const MarkerClip clip = MarkerClipOf(QString::fromLatin1(text));
+            QCOMPARE(MakeMarkerClip(clip, path), QString());
+            const MarkerReading reading = ReadMarkers(path);
+            const QString made = JoinVerdict(reading, {IdealInput(clip)});
+            QVERIFY2(made.isEmpty(), qPrintable(path + QStringLiteral(" as made: ") + made));
             m_paths << path;
+            m_inputs << InputOf(reading);
         }
     }
     void init() { scripted().reset(); }
@@ -74,11 +59,8 @@ private slots:
         QFETCH(QString, audio);
         JobWindow w(JobWindow::Real);
         selectProfile(w, profile);
-        double inputs = 0;
-        for (const QString& path : m_paths) {
+        for (const QString& path : m_paths)
             w.main->AddTaskFile(path);
-            inputs += MediaInfoText(path, QStringLiteral("General;%Duration%")).toDouble() / 1000;
-        }
         QCOMPARE(w.main->ltvTask->topLevelItemCount(), 4);
         const QString output = w.work(QStringLiteral("out/joined \"all\" ñ.avi"));
         w.main->edtOutputFile->setText(output);
@@ -92,28 +74,47 @@ private slots:
         QCOMPARE(MediaInfoText(output, QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
         QCOMPARE(MediaInfoText(output, QStringLiteral("Video;%Format%")), video);
         QCOMPARE(MediaInfoText(output, QStringLiteral("Audio;%Format%")), audio);
-        const double joined = MediaInfoText(output, QStringLiteral("General;%Duration%")).toDouble() / 1000;
-        QVERIFY2(std::abs(joined - inputs) <= 0.05 * inputs,
-                 qPrintable(QStringLiteral("joined %1 s, inputs %2 s").arg(joined).arg(inputs)));
+        const QString verdict = JoinVerdict(ReadMarkers(output), m_inputs);
+        QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
     }
 
+    // Stop during each stage: the rows say where it stopped, nothing is left in the temp folder, and an
+    // earlier output the user agreed to replace is kept byte for byte.
+    void stoppedJob_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("converting") << 2 << StatusConverting << "The Coversion is canceled."
+                                    << QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK};
+        QTest::newRow("joining") << 0 << StatusJoining << "The Joining is canceled." << QStringList(4, StatusStop);
+    }
     void stoppedJob() {
+        QFETCH(int, row);
+        QFETCH(QString, stage);
+        QFETCH(QString, message);
+        QFETCH(QStringList, statuses);
         JobWindow w(JobWindow::Real);
         selectProfile(w, QStringLiteral("AVI MPEG-4 (general use)"));
         for (const QString& path : m_paths)
             w.main->AddTaskFile(path);
-        w.whenOutput(2, StatusConverting, [&] { w.main->tbtnStop->click(); });
+        const QString output = w.main->edtOutputFile->text();
+        const QByteArray earlier("the user's earlier output");
+        writeFile(output, earlier);
+        scripted().answerNext(platform::Yes);
+        w.whenOutput(row, stage, [&] { w.main->tbtnStop->click(); });
         w.main->tbtnStartClick();
-        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK}));
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("The Coversion is canceled."));
+        QCOMPARE(w.statuses(), statuses);
+        QCOMPARE(scripted().messages.size(), 2);
+        QCOMPARE(scripted().messages[1].text, message);
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QCOMPARE(readFile(output), earlier);
+        QCOMPARE(QDir(w.work(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{"movie.avi"});
         QVERIFY(w.idle());
     }
 
-    // The second input is damaged after it was added: its row fails, the message quotes the encoder,
-    // and nothing is joined.
+    // The second input is damaged after it was added: its row fails, the message quotes the encoder's
+    // reason, and nothing is joined.
     void brokenInput() {
         JobWindow w(JobWindow::Real);
         selectProfile(w, QStringLiteral("AVI MPEG-4 (general use)"));
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(scripted().messages.size(), 1);
         const QString text = scripted().messages[0].text;
         QVERIFY2(text.contains(QLatin1Char('"') + broken + QLatin1Char('"')), qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("Exiting...")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Error: ")), qPrintable(text));
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
         QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
         QVERIFY(w.idle());
@@ -149,6 +150,7 @@ private:
 
     QTemporaryDir m_clips{QDir::tempPath() + QStringLiteral("/tessaly clips é XXXXXX")};
     QStringList m_paths;
+    QList<MarkerInput> m_inputs;
 };
 
 TESSALY_TEST_MAIN(TestJobEndToEnd)

@@ -161,6 +161,20 @@ void compareLength(const char* what, double actual, double expected, QStringList
 }
 } // namespace
 
+MarkerClip MarkerClipOf(const QString& text) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    MarkerClip clip;
+    const QStringList video = words.value(0).split(QLatin1Char('/'));
+    clip.videoCodec = video.value(0);
+    clip.videoTag = video.value(1);
+    clip.audioCodec = words.value(1) == QLatin1String("-") ? QString() : words.value(1);
+    clip.rate = words.value(2);
+    const QStringList size = words.value(3).split(QLatin1Char('x'));
+    clip.size = QSize(size.value(0).toInt(), size.value(1).toInt());
+    clip.extra = words.mid(4);
+    return clip;
+}
+
 QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
     const double rate = rateValue(clip.rate);
     const QString marker =

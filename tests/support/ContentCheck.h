@@ -22,6 +22,10 @@ struct MarkerClip {
     QStringList extra; // further output options, for example a pixel format
 };
 
+// A clip from a short text: "video[/TAG] sound|- rate WxH [further ffmpeg options]", for example
+// "mpeg4/XVID libmp3lame 30000/1001 640x360" or "wmv2 - 15 176x144" (no sound); 2.5 s long.
+MarkerClip MarkerClipOf(const QString& text);
+
 // Makes `clip` at `path` (the extension names the container). Returns ffmpeg's error text, or an
 // empty text on success.
 QString MakeMarkerClip(const MarkerClip& clip, const QString& path);
