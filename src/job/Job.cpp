@@ -24,8 +24,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 namespace {
 QString quotedLines(const QString& lines) {
     return lines.isEmpty() ? QString() : QStringLiteral("\n\nThe encoder's last lines:\n") + lines;
@@ -298,7 +296,7 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
         }
         // An intermediate that lacks what its input had would make a broken output look complete.
         const QString shortfall = outcome == EncoderRun::Outcome::Exited
-                                      ? OutputShortfall(m_run.lastLines(1), record.LengthSeconds, ConversionFps)
+                                      ? OutputShortfall(m_run.lastLines(1), {record.LengthSeconds}, ConversionFps)
                                       : QString();
         if (outcome == EncoderRun::Outcome::Failed || !HasContent(IntermediatePath(tempFolder, i)) ||
             !shortfall.isEmpty()) {
@@ -326,8 +324,7 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
     m_state = State::Running;
 
     m_totalDuration = 0;
-    // The media time the output must hold; a row of unknown length asks for nothing.
-    double neededSeconds = 0;
+    QList<double> lengths;
     QStringList intermediates;
     for (int i = 0; i < m_rows && m_state == State::Running; ++i) {
         QCoreApplication::processEvents();
@@ -336,7 +333,7 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         record.Status = StatusJoining;
         m_form.WriteTaskRecord(i, WhichStatus, record);
         m_totalDuration += record.LengthSeconds;
-        neededSeconds += std::max(record.LengthSeconds, 0.0);
+        lengths << record.LengthSeconds;
         intermediates << IntermediatePath(tempFolder, i);
     }
 
@@ -381,7 +378,7 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         return;
     }
     const QString shortfall =
-        outcome == EncoderRun::Outcome::Exited ? OutputShortfall(m_run.lastLines(1), neededSeconds) : QString();
+        outcome == EncoderRun::Outcome::Exited ? OutputShortfall(m_run.lastLines(1), lengths) : QString();
     if (outcome == EncoderRun::Outcome::Failed || !HasContent(working) || !shortfall.isEmpty()) {
         QFile::remove(working);
         EndJoinFailed(tempFolder);

@@ -31,7 +31,7 @@ std::optional<RunSummary> parseSummary(const QString& line) {
 }
 } // namespace
 
-QString OutputShortfall(const QString& lastLine, double seconds, std::optional<double> fps) {
+QString OutputShortfall(const QString& lastLine, const QList<double>& lengths, std::optional<double> fps) {
     const std::optional<RunSummary> summary = parseSummary(lastLine);
     if (!summary)
         return QStringLiteral("The encoder did not report a complete output.");
@@ -39,16 +39,20 @@ QString OutputShortfall(const QString& lastLine, double seconds, std::optional<d
         return QStringLiteral("The output holds no video.");
     if (!summary->hasSound)
         return QStringLiteral("The output holds no sound.");
-    const double media = std::max(seconds, 0.0);
+    // Each length comes from a time text that may be up to LengthTextError too long, and each clip's
+    // last frame may fall to rounding.
+    double media = 0;
+    double least = 0;
+    for (const double length : lengths) {
+        media += std::max(length, 0.0);
+        least += std::max(length - LengthTextError, 0.0);
+    }
     const double rate = fps.value_or(summary->fps);
-    const double needed = media * rate;
-    // A hair below the share for rounding: exactly 90 % of the frames is still enough.
-    constexpr double slack = 1e-6;
-    if (static_cast<double>(summary->videoFrames) < needed * NeededShare - slack)
+    if (static_cast<double>(summary->videoFrames + lengths.size()) < least * rate * NeededShare)
         return QStringLiteral("The output holds %1 video frames where %2 s at %3 frames per second need %4.")
             .arg(summary->videoFrames)
             .arg(media, 0, 'f', 1)
             .arg(rate, 0, 'g', 5)
-            .arg(std::llround(needed));
+            .arg(std::llround(media * rate));
     return QString();
 }

@@ -232,41 +232,53 @@ private slots:
     // The encoder's last line against the media time the output must hold.
     void outputVerdict_data() {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<double>("fps"); // 0: the summary's own rate
+        QTest::addColumn<QList<double>>("lengths"); // of the rows the output holds
+        QTest::addColumn<double>("fps");            // 0: the summary's own rate
         QTest::addColumn<QString>("reason");
         const QString noReport = QStringLiteral("The encoder did not report a complete output.");
         const auto line = [](const char* frames, const char* audio, const char* fps = "30") {
             return QStringLiteral("Summary: video_frames=%1 fps=%2 video_seconds=60.000 audio_seconds=%3")
                 .arg(QLatin1String(frames), QLatin1String(fps), QLatin1String(audio));
         };
-        QTest::newRow("complete") << line("1800", "60.000") << 60.0 << 30.0 << QString();
-        QTest::newRow("90 % of the frames") << line("1620", "54") << 60.0 << 30.0 << QString();
-        QTest::newRow("just under 90 %") << line("1619", "60") << 60.0 << 30.0
-                                         << "The output holds 1619 video frames where 60.0 s at 30 frames per "
+        QTest::newRow("complete") << line("1800", "60.000") << QList<double>{60.0} << 30.0 << QString();
+        // 90 % of the frames of 59.95 s, the shortest media a length of 60.0 s may stand for, less one.
+        QTest::newRow("90 % of the frames") << line("1618", "54") << QList<double>{60.0} << 30.0 << QString();
+        QTest::newRow("just under 90 %") << line("1617", "60") << QList<double>{60.0} << 30.0
+                                         << "The output holds 1617 video frames where 60.0 s at 30 frames per "
                                             "second need 1800.";
-        QTest::newRow("a still picture") << line("4", "60") << 60.0 << 0.0
+        QTest::newRow("a clip of 0.15 s listed as 0.2 s")
+            << line("4", "0.15") << QList<double>{0.2} << 30.0 << QString();
+        QTest::newRow("too few for 0.2 s") << line("3", "0.15") << QList<double>{0.2} << 30.0
+                                           << "The output holds 3 video frames where 0.2 s at 30 frames per second "
+                                              "need 6.";
+        QTest::newRow("twenty clips listed as 0.2 s") << line("80", "3") << QList<double>(20, 0.2) << 30.0 << QString();
+        QTest::newRow("joining that lost a clip")
+            << line("3600", "120") << QList<double>{60, 60, 60} << 0.0
+            << "The output holds 3600 video frames where 180.0 s at 30 frames per second need 5400.";
+        QTest::newRow("a row of unknown length") << line("1800", "60") << QList<double>{60, -1} << 0.0 << QString();
+        QTest::newRow("a still picture") << line("4", "60") << QList<double>{60.0} << 0.0
                                          << "The output holds 4 video frames where 60.0 s at 30 frames per second "
                                             "need 1800.";
-        QTest::newRow("summary's own rate") << line("1200", "60", "29.97") << 60.0 << 0.0
+        QTest::newRow("summary's own rate") << line("1200", "60", "29.97") << QList<double>{60.0} << 0.0
                                             << "The output holds 1200 video frames where 60.0 s at 29.97 frames per "
                                                "second need 1798.";
-        QTest::newRow("no video") << line("0", "60") << -1.0 << 30.0 << "The output holds no video.";
-        QTest::newRow("no sound") << line("1800", "none") << 60.0 << 30.0 << "The output holds no sound.";
-        QTest::newRow("no summary") << "Pos:  60.0s" << 60.0 << 30.0 << noReport;
-        QTest::newRow("nothing printed") << "" << 60.0 << 30.0 << noReport;
-        QTest::newRow("summary with a decimal comma") << line("1,800", "60") << 60.0 << 30.0 << noReport;
+        QTest::newRow("no video") << line("0", "60") << QList<double>{-1.0} << 30.0 << "The output holds no video.";
+        QTest::newRow("no sound") << line("1800", "none") << QList<double>{60.0} << 30.0
+                                  << "The output holds no sound.";
+        QTest::newRow("no summary") << "Pos:  60.0s" << QList<double>{60.0} << 30.0 << noReport;
+        QTest::newRow("nothing printed") << "" << QList<double>{60.0} << 30.0 << noReport;
+        QTest::newRow("summary with a decimal comma") << line("1,800", "60") << QList<double>{60.0} << 30.0 << noReport;
         QTest::newRow("summary with a part missing")
-            << "Summary: video_frames=1800 fps=30 audio_seconds=60" << 60.0 << 30.0 << noReport;
-        QTest::newRow("unknown length") << line("1", "0.1") << -1.0 << 30.0 << QString();
-        QTest::newRow("length 0") << line("1", "0") << 0.0 << 30.0 << QString();
+            << "Summary: video_frames=1800 fps=30 audio_seconds=60" << QList<double>{60.0} << 30.0 << noReport;
+        QTest::newRow("unknown length") << line("1", "0.1") << QList<double>{-1.0} << 30.0 << QString();
+        QTest::newRow("length 0") << line("1", "0") << QList<double>{0.0} << 30.0 << QString();
     }
     void outputVerdict() {
         QFETCH(QString, line);
-        QFETCH(double, seconds);
+        QFETCH(QList<double>, lengths);
         QFETCH(double, fps);
         QFETCH(QString, reason);
-        QCOMPARE(OutputShortfall(line, seconds, fps > 0 ? std::optional<double>(fps) : std::nullopt), reason);
+        QCOMPARE(OutputShortfall(line, lengths, fps > 0 ? std::optional<double>(fps) : std::nullopt), reason);
     }
 
     // The output replaces an earlier file of its name only when the join succeeded; every other end
@@ -391,7 +403,8 @@ private slots:
                                                   : QStringLiteral("The joining is completed successfully.")});
         QCOMPARE(readFile(output) == "the user's earlier output", stop);
         QCOMPARE(entries(w.work(QStringLiteral("out"))), QStringList{"movie.avi"});
-        QCOMPARE(processesMentioning(w.work(QStringLiteral("out"))), QStringList());
+        // A killed process takes a moment to go.
+        QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(w.work(QStringLiteral("out"))), QStringList(), 10000);
     }
 
     // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
