@@ -27,7 +27,7 @@ namespace testing {
 // kelto.dll (or the real one), and a work folder with blanks in its name for inputs, temp and output.
 class JobWindow {
 public:
-    // Fake: the scripted encoder; None: no kelto.dll; Real: MEncoder and the shipped profiles.
+    // Fake: the scripted encoder; None: no kelto.dll; Real: the encoder kelto and the shipped profiles.
     enum Encoder { Fake, None, Real };
 
     explicit JobWindow(Encoder kind = Fake)

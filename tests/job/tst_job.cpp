@@ -373,6 +373,22 @@ private slots:
         QVERIFY(w.idle());
     }
 
+    // The output folder went away during the conversion: the joining run cannot begin, and says why.
+    void outputFolderGoneBeforeJoining() {
+        JobWindow w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        w.whenStatus(1, StatusWaiting, [&] { QDir(w.work(QStringLiteral("out"))).removeRecursively(); });
+        w.main->tbtnStartClick();
+        QCOMPARE(messageTexts(),
+                 QStringList{QStringLiteral("The output file \"%1\" cannot be written: %2.")
+                                 .arg(w.main->edtOutputFile->text(), QString::fromLocal8Bit(std::strerror(ENOENT)))});
+        QCOMPARE(w.encoder->runs().size(), 2);
+        QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QVERIFY(w.idle());
+    }
+
     // With the real encoder: Stop during the joining run keeps an earlier output byte for byte, and no
     // encoder process nor working file is left; a joining run that completes replaces it with a video
     // the verdict accepts.
