@@ -67,7 +67,8 @@ constexpr Container kContainers[] = {
 // Codecs a container cannot hold, as FFmpeg 5.1 refuses them when it writes the header.
 const std::map<std::string, std::vector<std::string>>& refusedCodecs() {
     static const std::map<std::string, std::vector<std::string>> refused = {
-        {"avi", {"libopus", "pcm_s16be"}},
+        // AVI has no tag for HEVC: FFmpeg writes it, and reads it back as raw pictures.
+        {"avi", {"libx265", "libopus", "pcm_s16be"}},
         {"mpeg", {"ffv1", "aac", "libopus", "libvorbis", "wmav2", "pcm_s16le"}},
         {"mp4",
          {"msmpeg4v2", "msmpeg4", "wmv1", "wmv2", "h263p", "flv", "ffv1", "libvpx", "wmav2", "pcm_s16le", "pcm_s16be"}},
@@ -194,8 +195,9 @@ std::string mpegRate(double rate, const std::string& asked) {
     return std::abs(best->first - rate) < 0.001 ? asked : best->second;
 }
 
+// The largest multiple of `align` that the size holds, so the frame never outgrows the size asked for.
 int aligned(double size, int align) {
-    return std::max(align, static_cast<int>(std::lround(size / align)) * align);
+    return std::max(align, static_cast<int>(std::floor(size / align + 1e-9)) * align);
 }
 
 // Scales a picture of any size and sample shape inside W x H with its shown shape kept, on black.
@@ -466,6 +468,9 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
             args.insert(args.end(), {"-mbd", std::to_string(*options.macroblockDecision)});
         if (video.name == std::string("libx265"))
             args.insert(args.end(), {"-x265-params", "log-level=error"});
+        // The tag players of the MP4 family look for.
+        if (video.name == std::string("libx265") && (muxer == "mp4" || muxer == "mov"))
+            args.insert(args.end(), {"-tag:v", "hvc1"});
         if (video.name == std::string("libvpx") || video.name == std::string("libvpx-vp9"))
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
     }
