@@ -358,6 +358,9 @@ std::string tellingLine(const std::string& errorOutput) {
         at = end + 1;
         if (!line.empty() && line.front() == '[' && line.find("] ") != std::string::npos)
             line = line.substr(line.find("] ") + 2);
+        // Paths reach ffmpeg as "file:" URLs; the user knows them without the prefix.
+        if (line.rfind("file:", 0) == 0)
+            line.erase(0, 5);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         if (line.empty())

@@ -156,7 +156,9 @@ bool probe(const std::string& path, kelto::Media& media, std::string& why) {
     const int status = finish(child, errorText, [&](const std::string& line) { text += line + "\n"; });
     media = kelto::parseProbe(text);
     if (!succeeded(status) || media.streams.empty()) {
-        const std::string detail = kelto::tellingLine(errorText);
+        std::string detail = kelto::tellingLine(errorText);
+        if (detail.rfind(path + ": ", 0) == 0)
+            detail.erase(0, path.size() + 2);
         why = detail.empty() ? "it holds no streams" : detail;
         return false;
     }
