@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,9 @@ int main(int argc, char** argv) {
     if (!plan.error.empty())
         return fail(1, plan.error);
 
+    // What stands at the output path before ffmpeg starts: a failure removes only what ffmpeg wrote.
+    struct stat before = {};
+    const bool existed = stat(options.output.c_str(), &before) == 0;
     Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments);
     if (child.pid < 0)
         return fail(1, "cannot start ffmpeg");
@@ -219,8 +223,12 @@ int main(int argc, char** argv) {
         reason = kelto::verdict(plan, progress, output, options.audio != kelto::AudioEncoder::None);
     }
     if (!reason.empty()) {
-        // Nothing half written stays behind.
-        unlink(options.output.c_str());
+        // Nothing half written stays behind; a file ffmpeg never touched stays as it was.
+        struct stat after = {};
+        if (stat(options.output.c_str(), &after) == 0 &&
+            (!existed || after.st_ino != before.st_ino || after.st_size != before.st_size ||
+             after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+            unlink(options.output.c_str());
         return fail(1, reason);
     }
     std::optional<double> audioSeconds;
