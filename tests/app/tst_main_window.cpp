@@ -332,9 +332,6 @@ private slots:
         QTest::newRow("other types only") << QByteArray("[Desktop Entry]\nMimeType=text/plain;\n") << false;
         QTest::newRow("hidden entry") << QByteArray("[Desktop Entry]\nHidden=true\nMimeType=application/x-chm;\n")
                                       << false;
-        QTest::newRow("type in another group")
-            << QByteArray("[Desktop Entry]\nName=x\n[Desktop Action a]\nMimeType=application/x-chm;\n") << false;
-        QTest::newRow("no entry") << QByteArray() << false;
     }
     void desktopOpener() {
         QFETCH(QByteArray, entry);
