@@ -171,12 +171,12 @@ private slots:
         };
         QTest::newRow("conversion to the intermediate form")
             << "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240" << true
-            << QStringList{"fps=30:start_time=0,trim=end_frame=90,", "-c:v libx264 -preset ultrafast -crf 12",
+            << QStringList{"fps=30:start_time=0,trim=end_frame=90,", "-c:v libx264 -preset ultrafast -crf 16",
                            "-c:a libmp3lame -q:a 1 -ar 44100 -ac 2", "-f mp4 -y file:0.avi"};
         QTest::newRow("mpeg4 and lame vbr into avi") << join("o.avi", "mpeg4", "mp3lame -lameopts vbr=2:q=6") << true
                                                      << QStringList{"-i file:0.avi -i file:1.avi",
-                                                                    "trim=end_frame=90,",
-                                                                    "trim=end_frame=60,",
+                                                                    "fps=25:start_time=0,trim=end_frame=75,",
+                                                                    "fps=25:start_time=0,trim=end_frame=50,",
                                                                     "[v0][a0][v1][a1]concat=n=2:v=1:a=1",
                                                                     "-c:v mpeg4 -b:v 1200000 -mbd 2",
                                                                     "-c:a libmp3lame -q:a 6",
