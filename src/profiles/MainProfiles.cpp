@@ -18,8 +18,11 @@ void TMainForm::cmbProfileChange() {
     if (cmbProfile->currentIndex() < 0 || !opSettingForm)
         return;
     const QString path = ProfilePath();
-    if (QFileInfo(path).isFile())
-        opSettingForm->LoadProfile(path);
+    if (!QFileInfo(path).isFile())
+        return;
+    opSettingForm->LoadProfile(path);
+    // A name typed in the save dialog gets the type of the profile that will write it.
+    SaveDialog1.defaultSuffix = opSettingForm->OutputExtension.mid(1);
 }
 
 void TMainForm::bbtnSettingClick() {

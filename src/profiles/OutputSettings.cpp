@@ -8,6 +8,7 @@
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -28,6 +29,10 @@ constexpr int ClientHeight = 473;
 // A profile that claims more choices than this is broken; reading billions of captions would
 // freeze the window.
 constexpr int MaxChoices = 4096;
+// Room in an open list beside the widest caption for its frame, item padding and scroll bar.
+constexpr int PopupMargin = 40;
+// However long a caption, an open list stays narrower than a small screen.
+constexpr int MaxPopupWidth = 640;
 
 QComboBox* makeBox(QWidget* parent, const char* name, const QString& section, bool editable, const QRect& geometry) {
     auto* box = new QComboBox(parent);
@@ -211,8 +216,13 @@ void TopSettingForm::FillFromSection(QComboBox* box, const TIniFile& profile) {
     const QString section = box->toolTip();
     const int items = std::min(profile.ReadInteger(section, profile::ItemsKey, 0), MaxChoices);
     box->clear();
-    for (int n = 0; n < items; ++n)
+    int widest = 0;
+    for (int n = 0; n < items; ++n) {
         box->addItem(profile.ReadString(section, profile::CaptionKey + QString::number(n), QString()));
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(n)));
+    }
+    // The boxes keep their places; a caption longer than its box reads in full in the open list.
+    box->view()->setMinimumWidth(std::min(widest + PopupMargin, MaxPopupWidth));
     const int index = profile.ReadInteger(section, profile::IndexKey, -1);
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     if (box->isEditable() && box->currentIndex() < 0)
