@@ -1,9 +1,13 @@
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "prefs/IniFile.h"
+#include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileSections.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 using testing::ProgramFolder;
@@ -195,6 +201,56 @@ private slots:
         forms.MainForm->show();
         QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/B.bpf")));
         QCOMPARE(forms.opSettingForm->cmbVcodec->currentText(), QStringLiteral("WMV"));
+    }
+
+    void firstStartPicksThePlaysEverywhereProfile() {
+        ProgramFolder folder;
+        folder.copyShippedProfiles();
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        main.show();
+        QCOMPARE(main.cmbProfile->currentIndex(), 0);
+        const TIniFile profile(main.ProfilePath());
+        const TopSettingForm& dialog = *forms.opSettingForm;
+        QCOMPARE(LookUpProfileValue(profile, profile::VideoCodec, dialog.cmbVcodec->currentIndex(), QString()),
+                 QStringLiteral("libx264"));
+        QCOMPARE(LookUpProfileValue(profile, profile::AudioCodec, dialog.cmbAcodec->currentIndex(), QString()),
+                 QStringLiteral("aac"));
+        QCOMPARE(dialog.OutputExtension, QStringLiteral(".mp4"));
+        scripted().saveFileNext(QString());
+        main.bbtnBrowserClick();
+        QCOMPARE(scripted().saveRequests.value(0).defaultSuffix, QStringLiteral("mp4"));
+    }
+
+    // Every caption of every shipped profile reads in full in its closed box, and a longer caption
+    // of another profile in the open list.
+    void captionsReadInFull() {
+        ProgramFolder folder;
+        folder.copyShippedProfiles();
+        folder.writeProfile(QStringLiteral("~long.bpf"), "[Channels]\nItems=1\nCaption0=" + QByteArray(40, 'W') + "\n");
+        TForms forms = CreateForms(folder.executablePath(), {});
+        TMainForm& main = *forms.MainForm;
+        for (int p = 0; p + 1 < main.cmbProfile->count(); ++p) {
+            main.cmbProfile->setCurrentIndex(p);
+            main.cmbProfileChange();
+            for (QComboBox* box : forms.opSettingForm->findChildren<QComboBox*>()) {
+                QStyleOptionComboBox option;
+                option.initFrom(box);
+                option.editable = box->isEditable();
+                // The closed box draws its text one pixel in from each side of the edit field.
+                const int room = box->style()
+                                     ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                                     .width() -
+                                 2;
+                for (int i = 0; i < box->count(); ++i)
+                    QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= room,
+                             qPrintable(main.cmbProfile->currentText() + QStringLiteral(": ") + box->itemText(i)));
+            }
+        }
+        main.cmbProfile->setCurrentIndex(main.cmbProfile->count() - 1);
+        main.cmbProfileChange();
+        QComboBox* channels = forms.opSettingForm->cmbChannels;
+        QVERIFY(channels->view()->minimumWidth() > channels->fontMetrics().horizontalAdvance(channels->itemText(0)));
     }
 
     void loadRunsBothChangeRules() {
