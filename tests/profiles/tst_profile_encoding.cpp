@@ -1,76 +1,78 @@
-// Every choice of every shipped profile through the real MEncoder: the size text and option text
-// come from the real builder reading the Output Settings dialog, the clips are made with ffmpeg,
-// and MediaInfo checks what MEncoder wrote.
+// Every shipped profile through the real encoder, at its preselected choices and with each choice of
+// each section varied alone. The commands are the program's own: the conversion and joining commands
+// around the option builder reading the Output Settings dialog. Two marker clips of different formats
+// are converted once per output size; every join must show each flash, sound each beep in step, and
+// be written in the container and codecs its profile names. Choices other than sizes are tried at the
+// profile's smallest listed size, which keeps the run short without leaving out any choice.
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "job/EncoderCommand.h"
 #include "prefs/IniFile.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileSections.h"
+#include "support/ContentCheck.h"
+#include "support/MediaInfoTool.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
-using testing::ProgramFolder;
+using namespace testing;
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QByteArray output;
+// MediaInfo's names for what a profile asks for: the container of each Type, the format of each
+// video codec value, and the format of each audio codec value or of the captions "MP3" and "PCM".
+const QHash<QString, QString> Containers = {
+    {"avi", "AVI"},      {"mpg", "MPEG-PS"}, {"mp4", "MPEG-4"},
+    {"mkv", "Matroska"}, {"webm", "WebM"},   {"wmv", "Windows Media"},
+};
+const QHash<QString, QString> VideoFormats = {
+    {"mpeg4", "MPEG-4 Visual"},
+    {"msmpeg4v2", "MPEG-4 Visual"},
+    {"msmpeg4", "MPEG-4 Visual"},
+    {"mjpeg", "JPEG"},
+    {"ffv1", "FFV1"},
+    {"libx264", "AVC"},
+    {"libx265", "HEVC"},
+    {"libvpx-vp9", "VP9"},
+    {"mpeg2video", "MPEG Video"},
+    {"wmv2", "WMV2"},
+};
+const QHash<QString, QString> AudioFormats = {
+    {"MP3", "MPEG Audio"}, {"PCM", "PCM"},      {"mp2", "MPEG Audio"}, {"aac", "AAC"},
+    {"ac3", "AC-3"},       {"libopus", "Opus"}, {"wmav2", "WMA"},
 };
 
-Run run(const QString& program, const QStringList& arguments, int timeoutMs = 120000) {
+// Width times height of size choice `position` of `profile`.
+int area(const TIniFile& profile, int position) {
+    const QStringList size =
+        LookUpProfileValue(profile, profile::VideoSize, position, QString()).split(QLatin1Char(':'));
+    return size.value(0).toInt() * size.value(1).toInt();
+}
+
+// Runs the encoder on `command`; an empty text when it succeeded, else its exit and last output.
+QString runEncoder(const QString& encoder, const EncoderCommand& command) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
+    process.start(encoder, command.arguments);
+    const bool finished = process.waitForFinished(120000);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return {};
+    if (!finished)
         process.kill();
-        process.waitForFinished();
-        return {-1, process.readAll()};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+    process.waitForFinished();
+    return QStringLiteral("exit %1:%2\n%3")
+        .arg(process.exitCode())
+        .arg(command.text, QString::fromLocal8Bit(process.readAll().right(600)));
 }
-
-// The FourCC MEncoder writes into the AVI for each video codec the profiles may name.
-QString ExpectedCodecId(const QString& vcodec) {
-    static const QHash<QString, QString> ids = {
-        {QStringLiteral("mpeg4"), QStringLiteral("FMP4")},      {QStringLiteral("msmpeg4v2"), QStringLiteral("MP42")},
-        {QStringLiteral("msmpeg4"), QStringLiteral("DIV3")},    {QStringLiteral("wmv1"), QStringLiteral("WMV1")},
-        {QStringLiteral("wmv2"), QStringLiteral("WMV2")},       {QStringLiteral("mjpeg"), QStringLiteral("MJPG")},
-        {QStringLiteral("mpeg1video"), QStringLiteral("MPG1")}, {QStringLiteral("mpeg2video"), QStringLiteral("MPG2")},
-        {QStringLiteral("flv"), QStringLiteral("FLV1")},        {QStringLiteral("ffv1"), QStringLiteral("FFV1")},
-        {QStringLiteral("h263p"), QStringLiteral("H263")}};
-    return ids.value(vcodec);
-}
-
-QJsonObject Track(const QJsonDocument& info, const QString& type) {
-    for (const QJsonValue& track :
-         info.object().value(QStringLiteral("media")).toObject().value(QStringLiteral("track")).toArray())
-        if (track.toObject().value(QStringLiteral("@type")).toString() == type)
-            return track.toObject();
-    return {};
-}
-
-struct Variation {
-    QString profile;
-    QString change; // which section and choice was varied
-    QString size;
-    QString options;
-    QString vcodec;
-    bool pcm = false;
-};
 } // namespace
 
 class TestProfileEncoding : public QObject {
@@ -78,28 +80,27 @@ class TestProfileEncoding : public QObject {
 
 private:
     QTemporaryDir m_work;
-    QString m_mediainfo;
+    ProgramFolder m_folder;
+    QString m_encoder;
+    QString m_inform; // a MediaInfo template: container, video format and size, sound format
     QStringList m_clips;
-    QHash<QString, QStringList> m_converted; // size text -> intermediate files
+    QList<MarkerInput> m_inputs;
+    QHash<QString, QStringList> m_converted; // size text -> the clips' intermediate files
 
-    // The two intermediates of one job at `size`, converted once with the conversion command.
-    QStringList Converted(const QString& size) {
+    // The two intermediates at `size`, converted once and kept for every join of that size.
+    QStringList Converted(const QString& size, QString* failure) {
         if (m_converted.contains(size))
             return m_converted.value(size);
-        const QString folder =
-            m_work.filePath(QStringLiteral("temp-") + QString(size).replace(QLatin1Char(':'), QLatin1Char('x')));
-        QDir().mkpath(folder);
+        const QString temp =
+            m_work.filePath(QStringLiteral("temp-") + QString(size).replace(QLatin1Char(':'), QLatin1Char('x'))) +
+            QLatin1Char('/');
+        QDir().mkpath(temp);
         QStringList files;
         for (int i = 0; i < m_clips.size(); ++i) {
-            const QString file = folder + QStringLiteral("/%1.avi").arg(i);
-            const Run conversion =
-                run(QStringLiteral(TESSALY_MENCODER),
-                    {m_clips[i], QStringLiteral("-o"), file, QStringLiteral("-oac"), QStringLiteral("mp3lame"),
-                     QStringLiteral("-ovc"), QStringLiteral("lavc"), QStringLiteral("-ofps"), QStringLiteral("30"),
-                     QStringLiteral("-vf"), QStringLiteral("scale=") + size});
-            if (conversion.exitCode != 0 || !QFileInfo(file).isFile())
-                qWarning("%s", conversion.output.right(2000).constData());
-            files << file;
+            files << IntermediatePath(temp, i);
+            *failure = runEncoder(m_encoder, ConversionCommand(m_clips[i], files.last(), size));
+            if (!failure->isEmpty())
+                return {};
         }
         m_converted.insert(size, files);
         return files;
@@ -108,110 +109,110 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_work.isValid());
-        m_mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
-        QVERIFY2(!m_mediainfo.isEmpty(), "the mediainfo command is needed (package mediainfo)");
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed to make the clips (package ffmpeg)");
-        // Two one-second clips of different containers, codecs, sizes and frame rates.
-        m_clips = {m_work.filePath(QStringLiteral("first.avi")), m_work.filePath(QStringLiteral("second.mpg"))};
-        const Run first =
-            run(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
-                         "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-                         "-shortest", m_clips[0]});
-        QVERIFY2(first.exitCode == 0, first.output.constData());
-        const Run second =
-            run(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=30:duration=1", "-f",
-                         "lavfi", "-i", "sine=frequency=660:duration=1:sample_rate=22050", "-c:v", "mpeg1video", "-c:a",
-                         "mp2", "-shortest", m_clips[1]});
-        QVERIFY2(second.exitCode == 0, second.output.constData());
+        m_folder.linkEncoder();
+        m_encoder = m_folder.path(QStringLiteral("kelto.dll"));
+        m_inform = m_work.filePath(QStringLiteral("inform.txt"));
+        writeFile(m_inform, "General;%Format%|\nVideo;%Format% %Width%:%Height%|\nAudio;%Format%\n");
+
+        // Two short clips that differ in container, codecs, frame size and frame rate.
+        MarkerClip avi;
+        avi.audioCodec = QStringLiteral("libmp3lame");
+        avi.seconds = 1.2;
+        MarkerClip mp4;
+        mp4.videoCodec = QStringLiteral("libx264");
+        mp4.audioCodec = QStringLiteral("aac");
+        mp4.rate = QStringLiteral("30000/1001");
+        mp4.size = QSize(384, 216);
+        mp4.seconds = 1.2;
+        mp4.extra = {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+        m_clips = {m_work.filePath(QStringLiteral("first.avi")), m_work.filePath(QStringLiteral("second.mp4"))};
+        const QList<MarkerClip> clips = {avi, mp4};
+        for (int i = 0; i < clips.size(); ++i) {
+            const QString error = MakeMarkerClip(clips[i], m_clips[i]);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const MarkerReading reading = ReadMarkers(m_clips[i]);
+            QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+            m_inputs << InputOf(reading);
+        }
     }
 
-    void everyChoiceOfEveryShippedProfileEncodes() {
-        QElapsedTimer clock;
-        clock.start();
+    void everyChoice_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("audio");
         ProgramFolder folder;
         folder.copyShippedProfiles();
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
         TopSettingForm& dialog = *forms.opSettingForm;
-        QVERIFY2(main.cmbProfile->count() >= 5, "the shipped profiles are missing");
-
-        const QList<QComboBox*> boxes = {dialog.cmbVcodec,   dialog.cmbVideoSize, dialog.cmbVbitrate, dialog.cmbAspect,
-                                         dialog.cmbAcodec,   dialog.cmbEncodeTo,  dialog.cmbQuality,  dialog.cmbBitrate,
-                                         dialog.cmbAbitrate, dialog.cmbSrate,     dialog.cmbChannels};
-        QList<Variation> variations;
+        QVERIFY2(main.cmbProfile->count() >= 6, "the shipped profiles are missing");
         QSet<QString> seen;
         for (int p = 0; p < main.cmbProfile->count(); ++p) {
             main.cmbProfile->setCurrentIndex(p);
             main.cmbProfileChange();
-            QCOMPARE(dialog.OutputExtension, QStringLiteral(".avi"));
-            QVERIFY2(dialog.cmbVideoSize->currentIndex() >= 0, "a profile must preselect its video size");
-            const auto record = [&](const QString& change) {
-                const QString path = main.ProfilePath();
+            const QString path = main.ProfilePath();
+            const TIniFile ini(path);
+            int smallest = dialog.cmbVideoSize->currentIndex();
+            for (int i = 0; i < dialog.cmbVideoSize->count(); ++i)
+                if (area(ini, i) < area(ini, smallest))
+                    smallest = i;
+            const auto add = [&](QComboBox* varied, int choice) {
+                main.cmbProfileChange();
+                if (varied && varied != dialog.cmbVideoSize)
+                    dialog.cmbVideoSize->setCurrentIndex(smallest);
+                if (varied)
+                    varied->setCurrentIndex(choice);
                 const OutputSettingsState state = dialog.CurrentState();
-                Variation v{
-                    main.cmbProfile->currentText(),
-                    change,
-                    main.BuildOutputSize(path),
-                    main.BuildEncoderOptions(path),
-                    LookUpProfileValue(TIniFile(path), profile::VideoCodec, state.videoCodec, QStringLiteral("mpeg4")),
-                    state.audioCodecText == QStringLiteral("PCM")};
-                if (!seen.contains(v.size + v.options)) {
-                    seen.insert(v.size + v.options);
-                    variations << v;
-                }
+                const QString size = main.BuildOutputSize(path);
+                const QString options = main.BuildEncoderOptions(path);
+                if (seen.contains(size + options))
+                    return;
+                seen.insert(size + options);
+                const QString audioCaption = state.audioCodecText;
+                const QString audio = AudioFormats.contains(audioCaption)
+                                          ? audioCaption
+                                          : LookUpProfileValue(ini, profile::AudioCodec, state.audioCodec, QString());
+                const QString name = main.cmbProfile->currentText() + QStringLiteral(" / ") +
+                                     (varied ? varied->toolTip() + QStringLiteral(" = ") + varied->itemText(choice)
+                                             : QStringLiteral("preselected"));
+                QTest::newRow(qPrintable(name))
+                    << dialog.OutputExtension.mid(1) << size << options
+                    << LookUpProfileValue(ini, profile::VideoCodec, state.videoCodec, QString()) << audio;
             };
-            record(QStringLiteral("defaults"));
-            for (QComboBox* box : boxes) {
-                QVERIFY2(box->count() > 0,
-                         qPrintable(main.cmbProfile->currentText() + QStringLiteral(": empty ") + box->toolTip()));
-                for (int choice = 0; choice < box->count(); ++choice) {
-                    main.cmbProfileChange();
-                    box->setCurrentIndex(choice);
-                    record(box->toolTip() + QStringLiteral(" = ") + box->itemText(choice));
-                }
-            }
+            add(nullptr, -1);
+            for (QComboBox* box : {dialog.cmbVcodec, dialog.cmbVideoSize, dialog.cmbVbitrate, dialog.cmbAspect,
+                                   dialog.cmbAcodec, dialog.cmbEncodeTo, dialog.cmbQuality, dialog.cmbBitrate,
+                                   dialog.cmbAbitrate, dialog.cmbSrate, dialog.cmbChannels})
+                for (int choice = 0; choice < box->count(); ++choice)
+                    add(box, choice);
         }
+    }
+    void everyChoice() {
+        QFETCH(QString, type);
+        QFETCH(QString, size);
+        QFETCH(QString, options);
+        QFETCH(QString, video);
+        QFETCH(QString, audio);
+        QVERIFY2(Containers.contains(type), qPrintable(QStringLiteral("no container known for Type ") + type));
+        QVERIFY2(VideoFormats.contains(video), qPrintable(QStringLiteral("unknown video codec ") + video));
+        QVERIFY2(AudioFormats.contains(audio), qPrintable(QStringLiteral("unknown audio codec ") + audio));
 
-        int index = 0;
-        for (const Variation& v : variations) {
-            const QString what = v.profile + QStringLiteral(" / ") + v.change + QStringLiteral(":") + v.options;
-            const QStringList intermediates = Converted(v.size);
-            for (const QString& file : intermediates)
-                QVERIFY2(QFileInfo(file).size() > 0, qPrintable(QStringLiteral("conversion failed at ") + v.size));
-            const QString output = m_work.filePath(QStringLiteral("out-%1.avi").arg(index++));
-            const Run join =
-                run(QStringLiteral(TESSALY_MENCODER), intermediates + QStringList{QStringLiteral("-o"), output} +
-                                                          v.options.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-            QVERIFY2(join.exitCode == 0,
-                     qPrintable(what + QLatin1Char('\n') + QString::fromLocal8Bit(join.output.right(1500))));
-            QVERIFY2(QFileInfo(output).size() > 0, qPrintable(what));
+        QString failure;
+        const QStringList intermediates = Converted(size, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString output = m_work.filePath(QStringLiteral("joined.") + type);
+        failure = runEncoder(m_encoder, JoiningCommand(intermediates, output, options));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-            const Run probe = run(m_mediainfo, {QStringLiteral("--Output=JSON"), output});
-            const QJsonDocument info = QJsonDocument::fromJson(probe.output);
-            const QJsonObject general = Track(info, QStringLiteral("General"));
-            const QJsonObject video = Track(info, QStringLiteral("Video"));
-            const QJsonObject audio = Track(info, QStringLiteral("Audio"));
-            QVERIFY2(general.value(QStringLiteral("Format")).toString() == QStringLiteral("AVI"), qPrintable(what));
-            QVERIFY2(!ExpectedCodecId(v.vcodec).isEmpty(),
-                     qPrintable(what + QStringLiteral(": unknown codec ") + v.vcodec));
-            QVERIFY2(video.value(QStringLiteral("CodecID")).toString().toUpper() == ExpectedCodecId(v.vcodec),
-                     qPrintable(what + QStringLiteral(": codec ") + video.value(QStringLiteral("CodecID")).toString()));
-            QVERIFY2(video.value(QStringLiteral("Width")).toString() + QLatin1Char(':') +
-                             video.value(QStringLiteral("Height")).toString() ==
-                         v.size,
-                     qPrintable(what));
-            QVERIFY2(audio.value(QStringLiteral("Format")).toString() ==
-                         (v.pcm ? QStringLiteral("PCM") : QStringLiteral("MPEG Audio")),
-                     qPrintable(what + QStringLiteral(": audio ") + audio.value(QStringLiteral("Format")).toString()));
-            // Two clips of one second each.
-            const double seconds = general.value(QStringLiteral("Duration")).toString().toDouble();
-            QVERIFY2(seconds > 1.6 && seconds < 2.6,
-                     qPrintable(what + QStringLiteral(": lasts ") + QString::number(seconds)));
-            QFile::remove(output);
-        }
-        qInfo("%lld commands of %d profiles encoded and checked in %.1f s", static_cast<long long>(variations.size()),
-              main.cmbProfile->count(), clock.elapsed() / 1000.0);
+        QCOMPARE(MediaInfoText(output, QStringLiteral("file://") + m_inform),
+                 Containers.value(type) + QLatin1Char('|') + VideoFormats.value(video) + QLatin1Char(' ') + size +
+                     QLatin1Char('|') + AudioFormats.value(audio));
+        const MarkerReading reading = ReadMarkers(output);
+        const QString verdict = JoinVerdict(reading, m_inputs);
+        QVERIFY2(verdict.isEmpty(), qPrintable(verdict + QLatin1Char('\n') + reading.describe()));
+        QVERIFY(QFile::remove(output));
     }
 };
 
