@@ -14,6 +14,7 @@
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A first start of a user who keeps videos in the usual place.
-    const QString output = QDir::home().filePath(QStringLiteral("Videos/Joined video.avi"));
+    const QString output = QDir::home().filePath(QStringLiteral("Videos/Joined video.mp4"));
     if (!writeFile(QDir(programFolder).filePath(QString::fromLatin1(PreferencesFileName)),
                    "[Main]\nProfile=0\nOutput File=" + output.toUtf8() + "\n")) {
         report(QStringLiteral("cannot write the preferences"));
@@ -169,6 +170,14 @@ int main(int argc, char** argv) {
     ok = shootDialog(main, forms.SettingForm.get(), &TMainForm::tbtnSettingClick, outFolder,
                      QStringLiteral("settings")) &&
          ok;
+    // The Output Settings dialog once per shipped profile, to see that every caption fits.
+    for (int p = 0; p < main->cmbProfile->count(); ++p) {
+        main->cmbProfile->setCurrentIndex(p);
+        main->cmbProfileChange();
+        ok = shootDialog(main, forms.opSettingForm.get(), &TMainForm::bbtnSettingClick, outFolder,
+                         QStringLiteral("output_settings_profile_%1").arg(p)) &&
+             ok;
+    }
 
     // Closing writes the preferences into the temporary folder only.
     main->close();
