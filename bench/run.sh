@@ -19,6 +19,8 @@ trap 'rm -f "$RAW"' EXIT
 "$BUILD/bench/bench_add_folder" 2000 10000 | tee -a "$RAW"
 # A whole job: four clips through Start against the same encoder commands run bare.
 "$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
+# Every shipped profile at its preselected choices: job time, output size per minute and SSIM.
+"$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
 
 {
     echo "measure,value,unit,goal"
