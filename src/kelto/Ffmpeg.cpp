@@ -232,6 +232,11 @@ double Media::videoEnd() const {
     return duration;
 }
 
+bool Media::videoLengthKnown() const {
+    const Stream* video = first("video");
+    return video && !std::isnan(video->duration);
+}
+
 double Media::displayAspect() const {
     const Stream* video = first("video");
     if (!video || video->width <= 0 || video->height <= 0)
@@ -431,6 +436,8 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
         const std::string n = std::to_string(i);
         const long frames = std::max(1L, std::lround(inputs[i].videoEnd() * plan.frameRate));
         plan.expectedFrames += frames;
+        if (!inputs[i].videoLengthKnown())
+            plan.looseFrames += frames;
         const std::string length = decimal(frames / plan.frameRate);
         // Every segment: exactly `frames` pictures at the rate from its time 0, and sound of exactly
         // their length, so each one begins where the one before ended.
@@ -541,7 +548,7 @@ std::string verdict(const Plan& plan, const Progress& progress, const Media& out
     if (!output.first("video"))
         return "the output holds no picture";
     // A frame or two may fall to rounding; anything more is a picture the output lacks.
-    const long slack = std::max(2L, plan.expectedFrames / 50);
+    const long slack = std::max(2L, plan.expectedFrames / 50) + plan.looseFrames / 5;
     if (progress.frame < plan.expectedFrames - slack)
         return "only " + std::to_string(progress.frame) + " of " + std::to_string(plan.expectedFrames) +
                " pictures were written";

@@ -32,6 +32,8 @@ struct Media {
     const Stream* first(const std::string& type) const;
     // Where the picture ends, counted from the start ffmpeg gives the file; NaN when unknown.
     double videoEnd() const;
+    // Whether the picture stream states its own length (else videoEnd is the file's length).
+    bool videoLengthKnown() const;
     // Width over height of the picture as shown.
     double displayAspect() const;
     // How long the first stream of `type` lasts; the file's length when the stream does not say.
@@ -56,6 +58,9 @@ std::string tellingLine(const std::string& errorOutput);
 struct Plan {
     std::vector<std::string> arguments;
     long expectedFrames = 0;
+    // Of those, the frames of inputs whose picture has no length of its own (the file's length, which
+    // its sound may stretch, stands in for it).
+    long looseFrames = 0;
     double frameRate = 0;
     std::string error; // the run cannot be made; nothing was started
 };

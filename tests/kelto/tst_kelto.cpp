@@ -281,20 +281,24 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::addColumn<bool>("video");
         QTest::addColumn<bool>("sound");
+        QTest::addColumn<int>("loose"); // expected frames from a length the picture does not state itself
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole") << 150 << true << true << "";
-        QTest::newRow("rounding") << 148 << true << true << "";
-        QTest::newRow("frames missing") << 140 << true << true << "only 140 of 150 pictures were written";
-        QTest::newRow("no picture") << 150 << false << true << "the output holds no picture";
-        QTest::newRow("no sound") << 150 << true << false << "the output holds no sound";
+        QTest::newRow("whole") << 150 << true << true << 0 << "";
+        QTest::newRow("rounding") << 148 << true << true << 0 << "";
+        QTest::newRow("frames missing") << 140 << true << true << 0 << "only 140 of 150 pictures were written";
+        QTest::newRow("sound longer than a picture of no length") << 140 << true << true << 150 << "";
+        QTest::newRow("no picture") << 150 << false << true << 0 << "the output holds no picture";
+        QTest::newRow("no sound") << 150 << true << false << 0 << "the output holds no sound";
     }
     void verdict() {
         QFETCH(int, frames);
         QFETCH(bool, video);
         QFETCH(bool, sound);
+        QFETCH(int, loose);
         QFETCH(QString, expected);
         Plan plan;
         plan.expectedFrames = 150;
+        plan.looseFrames = loose;
         Progress progress;
         progress.frame = frames;
         Media output = clip(320, 240, 30, 5, sound);
