@@ -92,6 +92,9 @@ Child spawn(const char* tool, const char* builtPath, const std::vector<std::stri
         return {};
     }
     g_child = pid;
+    // A stop that came while the child was being made reaches it too.
+    if (g_signal)
+        kill(pid, g_signal);
     return {pid, out[0], err[0]};
 }
 
