@@ -191,6 +191,9 @@ private slots:
                                   << QStringList{"-abr 1 -b:a 128k"};
         QTest::newRow("mpeg-2 with pcm into a program stream")
             << join("o.mpg", "mpeg2video", "pcm") << true << QStringList{"-c:a pcm_s16be", "-f vob"};
+        QTest::newRow("mpeg-1 only at its standard picture rates")
+            << join("o.mpg", "mpeg1video", "lavc -lavcopts acodec=mp2") + " -ofps 15" << true
+            << QStringList{"fps=24000/1001:start_time=0", "-f mpeg"};
         QTest::newRow("mp4 starts playing before it is whole")
             << join("o.mp4", "libx264", "lavc -lavcopts acodec=aac:abitrate=128") << true
             << QStringList{"-f mp4 -movflags +faststart"};
