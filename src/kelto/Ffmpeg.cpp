@@ -99,8 +99,9 @@ const AudioCodec* findAudioCodec(const std::string& name) {
 }
 
 // The intermediate form: H.264 without B-frames at CRF 16 keeps an SSIM of 0.9995 against its
-// source, and after the final encode the same SSIM as one encode from the sources; CRF 12 only
-// filled the temp folder a fifth to a quarter faster (80 against 97 MB a minute of 1280x720).
+// source, and after the final encode the same SSIM as one encode from the sources. CRF 12 gave that
+// same final SSIM with a fifth to a quarter more bytes in the temp folder (97 against 80 MB a
+// minute of 1280x720 test picture).
 const char* const kIntermediateVideo[] = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "16"};
 const char* const kIntermediateSound[] = {"-c:a", "libmp3lame", "-q:a", "1"};
 constexpr int kIntermediateRate = 44100;
