@@ -91,14 +91,10 @@ private slots:
         QStringList intermediates;
         for (const QString& text : clips) {
             const QString fileName = text.section(QLatin1Char(' '), 0, 0);
-            const MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
             const QString input = job + QLatin1Char('/') + fileName;
-            QCOMPARE(MakeMarkerClip(clip, input), QString());
-            const MarkerReading source = ReadMarkers(input);
-            // The clip itself must carry its markers, or the join could not be judged by them.
-            const QString made = JoinVerdict(source, {IdealInput(clip)});
-            QVERIFY2(made.isEmpty(), qPrintable(fileName + QStringLiteral(" as made: ") + made));
-            inputs << InputOf(source);
+            QString error;
+            inputs << MakeInput(MarkerClipOf(text.section(QLatin1Char(' '), 1)), input, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             intermediates << IntermediatePath(temp, int(intermediates.size()));
             const QString failure =
                 encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);

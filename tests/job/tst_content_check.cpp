@@ -15,23 +15,15 @@ class TestContentCheck : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        MarkerClip first;
-        first.audioCodec = QStringLiteral("aac");
-        first.rate = QStringLiteral("25");
-        MarkerClip second = first;
-        second.rate = QStringLiteral("30");
-        second.seconds = 3;
-        QCOMPARE(MakeMarkerClip(first, path("first.mp4")), QString());
-        QCOMPARE(MakeMarkerClip(second, path("second.mkv")), QString());
-        second.audioCodec.clear();
-        QCOMPARE(MakeMarkerClip(second, path("silent.mkv")), QString());
-        for (const char* name : {"first.mp4", "second.mkv", "silent.mkv"})
-            m_inputs[QString::fromLatin1(name)] = InputOf(ReadMarkers(path(name)));
-        const MarkerInput& one = m_inputs[QStringLiteral("first.mp4")];
-        QCOMPARE(one.flashes.size(), 2);
-        QCOMPARE(one.beeps.size(), 2);
-        QVERIFY(m_inputs[QStringLiteral("second.mkv")].hasSound);
-        QVERIFY(!m_inputs[QStringLiteral("silent.mkv")].hasSound);
+        for (const auto& [name, text, seconds] : {std::tuple{"first.mp4", "mpeg4 aac 25 320x240", 2.5},
+                                                  std::tuple{"second.mkv", "mpeg4 aac 30 320x240", 3.0},
+                                                  std::tuple{"silent.mkv", "mpeg4 - 30 320x240", 3.0}}) {
+            MarkerClip clip = MarkerClipOf(QString::fromLatin1(text));
+            clip.seconds = seconds;
+            QString error;
+            m_inputs[QString::fromLatin1(name)] = MakeInput(clip, path(name), error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
     }
 
     // Each row: the second input, the filter that makes the join of first and second (inputs [0] and

@@ -9,9 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-using testing::JobWindow;
-using testing::MediaInfoText;
-using testing::scripted;
 using namespace testing;
 
 // Whole jobs with the real encoder and the shipped profiles, on marker clips of different formats,
@@ -31,13 +28,10 @@ private slots:
         };
         for (const auto& [name, text] : clips) {
             const QString path = m_clips.filePath(QString::fromUtf8(name));
-            const MarkerClip clip = MarkerClipOf(QString::fromLatin1(text));
-            QCOMPARE(MakeMarkerClip(clip, path), QString());
-            const MarkerReading reading = ReadMarkers(path);
-            const QString made = JoinVerdict(reading, {IdealInput(clip)});
-            QVERIFY2(made.isEmpty(), qPrintable(path + QStringLiteral(" as made: ") + made));
+            QString error;
+            m_inputs << MakeInput(MarkerClipOf(QString::fromLatin1(text)), path, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             m_paths << path;
-            m_inputs << InputOf(reading);
         }
     }
     void init() { scripted().reset(); }

@@ -375,4 +375,15 @@ QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& input
     return faults.join(QLatin1Char('\n')) + QStringLiteral("\nread: ") + output.describe();
 }
 
+MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& error) {
+    error = MakeMarkerClip(clip, path);
+    if (!error.isEmpty())
+        return {};
+    const MarkerReading reading = ReadMarkers(path);
+    error = JoinVerdict(reading, {IdealInput(clip)});
+    if (!error.isEmpty())
+        error = path + QStringLiteral(" as made: ") + error;
+    return InputOf(reading);
+}
+
 } // namespace testing

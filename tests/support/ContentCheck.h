@@ -69,6 +69,10 @@ MarkerInput InputOf(const MarkerReading& reading);
 // What a clip made from `clip` must show and sound, for checking the clip itself.
 MarkerInput IdealInput(const MarkerClip& clip);
 
+// Makes `clip` at `path` and reads it back: what it brings to a join. `error` tells why the clip could
+// not be made or does not carry its markers, or is left empty.
+MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& error);
+
 // Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
 // of the inputs with sound and none in the time of those without, each beep within 40 ms of its flash,
 // a moving picture, the length of the inputs together within 1 % + 0.1 s, picture and sound, and
