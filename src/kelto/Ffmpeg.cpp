@@ -216,7 +216,7 @@ std::string fitFilter(int width, int height) {
 
 const Stream* Media::first(const std::string& type) const {
     for (const Stream& stream : streams)
-        if (stream.type == type)
+        if (stream.type == type && !stream.attachedPicture)
             return &stream;
     return nullptr;
 }
@@ -257,7 +257,8 @@ std::vector<std::string> probeArguments(const std::string& path) {
             "error",
             "-show_entries",
             "format=start_time,duration:stream=codec_type,start_time,duration,width,height,sample_aspect_ratio,"
-            "r_frame_rate,avg_frame_rate,sample_rate,channels:stream_tags=rotate,DURATION:stream_side_data=rotation",
+            "r_frame_rate,avg_frame_rate,sample_rate,channels:stream_tags=rotate,DURATION:stream_side_data=rotation:"
+            "stream_disposition=attached_pic",
             "-of",
             "flat",
             "file:" + path};
@@ -289,7 +290,9 @@ Media parseProbe(const std::string& text) {
             const auto dot = rest.find('.');
             if (dot == std::string::npos)
                 continue;
-            Stream& s = streams[std::atoi(rest.substr(0, dot).c_str())];
+            const int index = std::atoi(rest.substr(0, dot).c_str());
+            Stream& s = streams[index];
+            s.index = index;
             const std::string field = rest.substr(dot + 1);
             if (field == "codec_type")
                 s.type = value;
@@ -314,6 +317,8 @@ Media parseProbe(const std::string& text) {
                 s.frameRateText = value;
             } else if (field == "sample_rate")
                 s.sampleRate = std::atoi(value.c_str());
+            else if (field == "disposition.attached_pic")
+                s.attachedPicture = value == "1";
             else if (field == "channels")
                 s.channels = std::atoi(value.c_str());
         }
@@ -442,13 +447,14 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
         const std::string length = decimal(frames / plan.frameRate);
         // Every segment: exactly `frames` pictures at the rate from its time 0, and sound of exactly
         // their length, so each one begins where the one before ended.
-        graph += "[" + n + ":v:0]fps=" + rate + ":start_time=0,trim=end_frame=" + std::to_string(frames) + "," +
-                 fitFilter(w, h) + "[v" + n + "];";
+        graph += "[" + n + ":" + std::to_string(inputs[i].first("video")->index) + "]fps=" + rate +
+                 ":start_time=0,trim=end_frame=" + std::to_string(frames) + "," + fitFilter(w, h) + "[v" + n + "];";
         concatInputs += "[v" + n + "]";
         if (!sound)
             continue;
         if (inputs[i].first("audio"))
-            graph += "[" + n + ":a:0]aresample=" + std::to_string(sampleRate) +
+            graph += "[" + n + ":" + std::to_string(inputs[i].first("audio")->index) +
+                     "]aresample=" + std::to_string(sampleRate) +
                      ":async=1:first_pts=0,aformat=channel_layouts=" + layout + ",apad=whole_dur=" + length +
                      ",atrim=end=" + length + "[a" + n + "];";
         else

@@ -11,7 +11,9 @@ namespace kelto {
 
 // What ffprobe tells about one file (times in seconds, NaN when unknown).
 struct Stream {
-    std::string type; // "video", "audio", ...
+    int index = 0;                // in its file, as ffmpeg's input stream specifiers count
+    std::string type;             // "video", "audio", ...
+    bool attachedPicture = false; // a cover picture, not the film
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN();
     int width = 0;
@@ -29,6 +31,7 @@ struct Media {
     double duration = std::numeric_limits<double>::quiet_NaN();
     std::vector<Stream> streams;
 
+    // The first stream of `type`; cover pictures do not count as video.
     const Stream* first(const std::string& type) const;
     // Where the picture ends, counted from the start ffmpeg gives the file; NaN when unknown.
     double videoEnd() const;

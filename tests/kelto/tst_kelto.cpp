@@ -67,6 +67,7 @@ Media clip(int width, int height, double rate, double seconds, bool sound, doubl
     media.streams.push_back(video);
     if (sound) {
         Stream audio;
+        audio.index = 1;
         audio.type = "audio";
         audio.sampleRate = 48000;
         audio.channels = 2;
@@ -175,7 +176,8 @@ private slots:
                            "-c:a libmp3lame -q:a 1 -ar 44100 -ac 2", "-f mp4 -y file:0.avi"};
         QTest::newRow("mpeg4 and lame vbr into avi") << join("o.avi", "mpeg4", "mp3lame -lameopts vbr=2:q=6") << true
                                                      << QStringList{"-i file:0.avi -i file:1.avi",
-                                                                    "fps=25:start_time=0,trim=end_frame=75,",
+                                                                    "[0:0]fps=25:start_time=0,trim=end_frame=75,",
+                                                                    "[1:1]aresample=44100:async=1:first_pts=0,",
                                                                     "fps=25:start_time=0,trim=end_frame=50,",
                                                                     "[v0][a0][v1][a1]concat=n=2:v=1:a=1",
                                                                     "-c:v mpeg4 -b:v 1200000 -mbd 2",
@@ -270,6 +272,12 @@ private slots:
                "streams.stream.0.tags.DURATION=\"00:00:05.500000000\"\n"
                "streams.stream.0.side_data_list.side_data.0.rotation=-90\n"
             << 5.5 << 1080.0 / 1920.0;
+        QTest::newRow("cover picture before the film")
+            << "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=600\n"
+               "streams.stream.0.height=600\nstreams.stream.0.disposition.attached_pic=1\n"
+               "streams.stream.1.codec_type=\"video\"\nstreams.stream.1.width=640\nstreams.stream.1.height=360\n"
+               "streams.stream.1.duration=\"8.000000\"\n"
+            << 8.0 << 16.0 / 9.0;
     }
     void probe() {
         QFETCH(QString, flat);
