@@ -17,7 +17,8 @@ trap 'rm -f "$RAW"' EXIT
 # Adding a folder of 2,000 clips, and holding and reordering 10,000 rows (clips cached in
 # ~/.cache/tessaly-bench/).
 "$BUILD/bench/bench_add_folder" 2000 10000 | tee -a "$RAW"
-# A whole job: four clips through Start against the same encoder commands run bare.
+# A whole job: four clips through Start against the same encoder commands run bare and against one
+# ffmpeg pass that joins them; SSIM of both outputs, the job output's markers, temp bytes per minute.
 "$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
 # Every shipped profile at its preselected choices: job time, output size per minute and SSIM.
 "$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
