@@ -32,6 +32,8 @@
 namespace {
 constexpr int SourceWidth = 1280;
 constexpr int SourceHeight = 720;
+// The sources' frame rate, which is also the rate of every intermediate and so of every output.
+constexpr int SourceRate = 30;
 
 QByteArray run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -47,8 +49,8 @@ QStringList clips(double seconds) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                            QStringLiteral("/tessaly-bench/profiles-%1s").arg(seconds);
     QDir().mkpath(folder);
-    const QStringList sources = {QStringLiteral("testsrc2=size=1280x720:rate=30"),
-                                 QStringLiteral("mandelbrot=size=1280x720:rate=30")};
+    const QStringList sources = {QStringLiteral("testsrc2=size=1280x720:rate=%1").arg(SourceRate),
+                                 QStringLiteral("mandelbrot=size=1280x720:rate=%1").arg(SourceRate)};
     QStringList paths;
     for (int i = 0; i < sources.size(); ++i) {
         const QString path = folder + QStringLiteral("/source%1.mkv").arg(i);
@@ -103,11 +105,15 @@ QString pictureCrop(int width, int height) {
 // any black bars, is scaled back to 1280x720, so a smaller frame size counts as the detail it loses.
 double ssim(const QString& output, const QStringList& sources, const QString& size) {
     const QStringList wh = size.split(QLatin1Char(':'));
-    const QString graph = QStringLiteral("[1:v][2:v]concat=n=2:v=1:a=0,format=yuv420p[ref];[0:v]%1,scale=%2:%3,"
-                                         "setsar=1,format=yuv420p[out];[out][ref]ssim")
-                              .arg(pictureCrop(wh.value(0).toInt(), wh.value(1).toInt()))
-                              .arg(SourceWidth)
-                              .arg(SourceHeight);
+    // Frames are paired by their number: the sources' millisecond timestamps would otherwise pair a
+    // frame with its neighbour now and then.
+    const QString graph =
+        QStringLiteral("[1:v][2:v]concat=n=2:v=1:a=0,setpts=N/(%4*TB),format=yuv420p[ref];[0:v]%1,scale=%2:%3,"
+                       "setsar=1,setpts=N/(%4*TB),format=yuv420p[out];[out][ref]ssim")
+            .arg(pictureCrop(wh.value(0).toInt(), wh.value(1).toInt()))
+            .arg(SourceWidth)
+            .arg(SourceHeight)
+            .arg(SourceRate);
     const QString text =
         QString::fromUtf8(run(QStringLiteral("ffmpeg"), {"-nostats", "-i", output, "-i", sources[0], "-i", sources[1],
                                                          "-filter_complex", graph, "-f", "null", "-"}));
@@ -169,7 +175,7 @@ int main(int argc, char** argv) {
     listing.copyShippedProfiles();
     const int profiles = CreateForms(listing.executablePath(), {}).MainForm->cmbProfile->count();
 
-    std::printf("profiles: 2 clips of %.1f s at %dx%d, 30 fps\n", clipSeconds, SourceWidth, SourceHeight);
+    std::printf("profiles: 2 clips of %.1f s at %dx%d, %d fps\n", clipSeconds, SourceWidth, SourceHeight, SourceRate);
     std::printf("%-42s %-10s %9s %9s %7s\n", "Profile", "Size", "Job s", "MB/min", "SSIM");
     for (int p = 0; p < profiles; ++p) {
         QTemporaryDir work;
