@@ -32,7 +32,7 @@
 namespace testing {
 
 // A row of the bad-input matrix runs in a window of its own: a program folder prepared before the
-// window comes up, the scripted encoder (or none, or MEncoder with the shipped profiles), and a work
+// window comes up, the scripted encoder (or none, or the real kelto with the shipped profiles), and a work
 // folder with blanks in its name for inputs, temp and output. Every completion action is switched
 // on, so a job that wrongly ends well shows as a power-off and a closed window.
 class MatrixWindow {

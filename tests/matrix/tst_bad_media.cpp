@@ -31,7 +31,7 @@ QString cannotConvert(const QString& input) {
 } // namespace
 
 // The bad-input matrix with the real encoder: inputs gone or damaged after they were listed, and
-// media MEncoder takes or refuses, made here with ffmpeg.
+// media the encoder takes or refuses, made here with ffmpeg.
 class TestBadMedia : public QObject {
     Q_OBJECT
 
@@ -52,14 +52,14 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("ending"); // %1 the input
         QTest::newRow("deleted") << "delete"
-                                 << "Failed to open %1.\nCannot open file/device.\nExiting...";
+                                 << "Error: cannot read %1: No such file or directory";
         if (testing::RunningAsRoot()) {
             // Root reads a file whatever its mode; a folder in its place cannot be read as a video.
             QTest::newRow("unreadable (a folder now)") << "folder"
-                                                       << "Cannot open demuxer.\nExiting...";
+                                                       << "Error: cannot read %1: Is a directory";
         } else {
             QTest::newRow("unreadable (mode 000)") << "chmod"
-                                                   << "Failed to open %1.\nCannot open file/device.\nExiting...";
+                                                   << "Error: cannot read %1: Permission denied";
         }
     }
     void inputGoneBeforeStart() {
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // MEncoder refuses a file without a picture: the row fails and says so.
+    // The encoder refuses a file without a picture: the row fails and says so.
     void soundOnly() {
         MatrixWindow w(MatrixWindow::Real);
         selectProfile(w, Profile);
@@ -110,64 +110,33 @@ private slots:
         w.main->tbtnStartClick();
         const QString text = OneMessage();
         QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("sound only.mp3")))), qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("Video stream is mandatory!\nExiting...|Tessaly")), qPrintable(text));
+        QVERIFY2(
+            text.endsWith(
+                QStringLiteral("Error: input %1 holds no picture|Tessaly").arg(clip(QStringLiteral("sound only.mp3")))),
+            qPrintable(text));
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
         QCOMPARE(files.changed(), QString());
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // MEncoder joins no file without sound to files with sound: the job fails, says why, and leaves
-    // no half-joined output.
-    void noSoundAmongSound() {
-        MatrixWindow w(MatrixWindow::Real);
-        selectProfile(w, Profile);
-        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
-        w.main->AddTaskFile(clip(QStringLiteral("no sound.avi")));
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output());
-        w.main->tbtnStartClick();
-        const QString text = OneMessage();
-        QVERIFY2(
-            text.startsWith(
-                QStringLiteral("The encoder could not write the output file \"%1\".\n\nThe encoder's last lines:\n")
-                    .arg(w.output())),
-            qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("Cannot mix video-only files with audio and video files. Try "
-                                              "-nosound.\nExiting...|Tessaly")),
-                 qPrintable(text));
-        QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // Media MEncoder takes: videos without sound, and a video cut off halfway (it converts what is
-    // there). The job ends well and the output holds every picture that could be read.
+    // Media the encoder takes: videos without sound (silence stands in for it, so they join with videos
+    // that have sound). The job ends well and the output holds every picture.
     void takenMedia_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::addColumn<QString>("audio");
         QTest::addColumn<double>("least"); // seconds the output holds at least
         QTest::addColumn<double>("most");
         QTest::newRow("no sound, twice") << "no sound.avi"
-                                         << "no sound.avi"
-                                         << "" << 1.9 << 2.2;
-        QTest::newRow("cut off halfway") << "with sound.avi"
-                                         << "cut off.avi"
-                                         << "MPEG Audio" << 2.5 << 3.7;
+                                         << "no sound.avi" << 1.9 << 2.2;
+        QTest::newRow("no sound among sound") << "with sound.avi"
+                                              << "no sound.avi" << 2.9 << 3.2;
     }
     void takenMedia() {
         QFETCH(QString, first);
         QFETCH(QString, second);
-        QFETCH(QString, audio);
         QFETCH(double, least);
         QFETCH(double, most);
-        if (second == QLatin1String("cut off.avi")) {
-            const QByteArray bytes = readFile(clip(first));
-            writeFile(clip(second), bytes.first(bytes.size() / 2));
-        }
         MatrixWindow w(MatrixWindow::Real);
         selectProfile(w, Profile);
         w.settings()->chkOpenDir->setChecked(false);
@@ -186,10 +155,35 @@ private slots:
         QCOMPARE(files.changed(), QString());
         QCOMPARE(MediaInfoText(w.output(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
         QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
-        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Audio;%Format%")), audio);
+        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Audio;%Format%")), QStringLiteral("MPEG Audio"));
         const double joined = seconds(w.output());
         qInfo() << second << "joined" << joined << "s";
         QVERIFY2(joined >= least && joined <= most, qPrintable(QString::number(joined)));
+    }
+
+    // A video cut off halfway holds half the pictures its length promises: its row fails and says how
+    // many it gave, rather than a join that silently lacks a second of picture.
+    void truncatedInput() {
+        const QByteArray bytes = readFile(clip(QStringLiteral("with sound.avi")));
+        writeFile(clip(QStringLiteral("cut off.avi")), bytes.first(bytes.size() / 2));
+        MatrixWindow w(MatrixWindow::Real);
+        selectProfile(w, Profile);
+        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
+        w.main->AddTaskFile(clip(QStringLiteral("cut off.avi")));
+        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        UntouchedFiles files;
+        files.keep(w.inputs());
+        files.keep(w.output());
+        w.main->tbtnStartClick();
+        const QString text = OneMessage();
+        QVERIFY2(text.startsWith(QStringLiteral("The encoder could not convert \"%1\". The output holds ")
+                                     .arg(clip(QStringLiteral("cut off.avi")))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String(" s at 30 frames per second need 60.")), qPrintable(text));
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
+        QCOMPARE(files.changed(), QString());
+        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.aftermath(), QString());
     }
 
     // A profile of nonsense: the window loads it, and the encoder's refusal ends the job with a
@@ -218,10 +212,8 @@ private slots:
         w.main->tbtnStartClick();
         const QString text = OneMessage();
         QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("with sound.avi")))), qPrintable(text));
-        QVERIFY2(
-            text.endsWith(QStringLiteral("Option vf: Error while parsing scale parameter w (no)\nExiting... (error "
-                                         "parsing command line)|Tessaly")),
-            qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Error: bad scale size in 'scale=no:such:size'|Tessaly")),
+                 qPrintable(text));
         QCOMPARE(files.changed(), QString());
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
         QCOMPARE(w.aftermath(), QString());
