@@ -53,7 +53,8 @@ QStringList clips(double seconds) {
                                  QStringLiteral("mandelbrot=size=1280x720:rate=%1").arg(SourceRate)};
     QStringList paths;
     for (int i = 0; i < sources.size(); ++i) {
-        const QString path = folder + QStringLiteral("/source%1.mkv").arg(i);
+        // MP4 keeps exact frame times, so the SSIM below can pair frames by time.
+        const QString path = folder + QStringLiteral("/source%1.mp4").arg(i);
         if (!QFileInfo::exists(path))
             run(QStringLiteral("ffmpeg"), {"-v",
                                            "error",
@@ -77,7 +78,7 @@ QStringList clips(double seconds) {
                                            "-pix_fmt",
                                            "yuv420p",
                                            "-c:a",
-                                           "flac",
+                                           "aac",
                                            path});
         paths << path;
     }
@@ -105,15 +106,12 @@ QString pictureCrop(int width, int height) {
 // any black bars, is scaled back to 1280x720, so a smaller frame size counts as the detail it loses.
 double ssim(const QString& output, const QStringList& sources, const QString& size) {
     const QStringList wh = size.split(QLatin1Char(':'));
-    // Frames are paired by their number: the sources' millisecond timestamps would otherwise pair a
-    // frame with its neighbour now and then.
-    const QString graph =
-        QStringLiteral("[1:v][2:v]concat=n=2:v=1:a=0,setpts=N/(%4*TB),format=yuv420p[ref];[0:v]%1,scale=%2:%3,"
-                       "setsar=1,setpts=N/(%4*TB),format=yuv420p[out];[out][ref]ssim")
-            .arg(pictureCrop(wh.value(0).toInt(), wh.value(1).toInt()))
-            .arg(SourceWidth)
-            .arg(SourceHeight)
-            .arg(SourceRate);
+    // Frames are paired by time, as a player shows them.
+    const QString graph = QStringLiteral("[1:v][2:v]concat=n=2:v=1:a=0,format=yuv420p[ref];[0:v]%1,scale=%2:%3,"
+                                         "setsar=1,format=yuv420p[out];[out][ref]ssim")
+                              .arg(pictureCrop(wh.value(0).toInt(), wh.value(1).toInt()))
+                              .arg(SourceWidth)
+                              .arg(SourceHeight);
     const QString text =
         QString::fromUtf8(run(QStringLiteral("ffmpeg"), {"-nostats", "-i", output, "-i", sources[0], "-i", sources[1],
                                                          "-filter_complex", graph, "-f", "null", "-"}));
