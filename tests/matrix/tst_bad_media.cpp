@@ -97,23 +97,40 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // The encoder refuses a file without a picture: the row fails and says so.
-    void soundOnly() {
+    // Media the encoder refuses: a file without a picture, and a video cut off halfway, which holds half
+    // the pictures its length promises (a join that silently lacks a second of picture would be worse).
+    // The row fails and its message says why.
+    void refusedMedia_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("start"); // %1 the input
+        QTest::addColumn<QString>("part");
+        QTest::newRow("sound only") << "sound only.mp3" << cannotConvert(QStringLiteral("%1"))
+                                    << "Error: input %1 holds no picture|Tessaly";
+        QTest::newRow("cut off halfway") << "cut off.avi"
+                                         << "The encoder could not convert \"%1\". The output holds "
+                                         << " s at 30 frames per second need 60.";
+    }
+    void refusedMedia() {
+        QFETCH(QString, second);
+        QFETCH(QString, start);
+        QFETCH(QString, part);
+        const QString input = clip(second);
+        if (second == QLatin1String("cut off.avi")) {
+            const QByteArray bytes = readFile(clip(QStringLiteral("with sound.avi")));
+            writeFile(input, bytes.first(bytes.size() / 2));
+        }
         MatrixWindow w(MatrixWindow::Real);
         selectProfile(w, Profile);
         w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
-        w.main->AddTaskFile(clip(QStringLiteral("sound only.mp3")));
+        w.main->AddTaskFile(input);
         QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
         UntouchedFiles files;
         files.keep(w.inputs());
         files.keep(w.output());
         w.main->tbtnStartClick();
         const QString text = OneMessage();
-        QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("sound only.mp3")))), qPrintable(text));
-        QVERIFY2(
-            text.endsWith(
-                QStringLiteral("Error: input %1 holds no picture|Tessaly").arg(clip(QStringLiteral("sound only.mp3")))),
-            qPrintable(text));
+        QVERIFY2(text.startsWith(start.arg(input)), qPrintable(text));
+        QVERIFY2(text.contains(part.replace(QStringLiteral("%1"), input)), qPrintable(text));
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
         QCOMPARE(files.changed(), QString());
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
@@ -159,31 +176,6 @@ private slots:
         const double joined = seconds(w.output());
         qInfo() << second << "joined" << joined << "s";
         QVERIFY2(joined >= least && joined <= most, qPrintable(QString::number(joined)));
-    }
-
-    // A video cut off halfway holds half the pictures its length promises: its row fails and says how
-    // many it gave, rather than a join that silently lacks a second of picture.
-    void truncatedInput() {
-        const QByteArray bytes = readFile(clip(QStringLiteral("with sound.avi")));
-        writeFile(clip(QStringLiteral("cut off.avi")), bytes.first(bytes.size() / 2));
-        MatrixWindow w(MatrixWindow::Real);
-        selectProfile(w, Profile);
-        w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
-        w.main->AddTaskFile(clip(QStringLiteral("cut off.avi")));
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output());
-        w.main->tbtnStartClick();
-        const QString text = OneMessage();
-        QVERIFY2(text.startsWith(QStringLiteral("The encoder could not convert \"%1\". The output holds ")
-                                     .arg(clip(QStringLiteral("cut off.avi")))),
-                 qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String(" s at 30 frames per second need 60.")), qPrintable(text));
-        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QCOMPARE(w.aftermath(), QString());
     }
 
     // A profile of nonsense: the window loads it, and the encoder's refusal ends the job with a
