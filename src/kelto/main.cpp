@@ -124,7 +124,7 @@ template <typename OnLine> int finish(Child& child, std::string& errorText, OnLi
                 continue;
             }
             if (i == 1) {
-                // Keep the end of a long error output; the reason is near its start or its end.
+                // ffmpeg prints errors only; the reason is among its first lines, so a long flood is cut.
                 if (errorText.size() < 65536)
                     errorText.append(buffer, static_cast<std::size_t>(n));
                 continue;
