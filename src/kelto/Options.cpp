@@ -27,6 +27,20 @@ std::optional<double> decimalNumber(const std::string& text) {
     return value;
 }
 
+// One piece of a colon-separated option list: "key=value", or a bare word.
+struct SubOption {
+    std::string key;
+    std::string value;
+    bool hasValue = false;
+};
+
+SubOption subOption(const std::string& piece) {
+    const auto eq = piece.find('=');
+    if (eq == std::string::npos)
+        return {piece, std::string(), false};
+    return {piece.substr(0, eq), piece.substr(eq + 1), true};
+}
+
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     std::string::size_type start = 0;
@@ -80,38 +94,36 @@ public:
         for (const std::string& piece : split(list, ':')) {
             if (piece.empty())
                 continue;
-            const auto eq = piece.find('=');
-            const std::string key = piece.substr(0, eq);
-            const std::string value = eq == std::string::npos ? std::string() : piece.substr(eq + 1);
+            const auto [key, value, hasValue] = subOption(piece);
             long number = 0;
-            if (eq == std::string::npos && aspectOpen && wholeNumber(piece).value_or(0) > 0) {
+            if (!hasValue && aspectOpen && wholeNumber(piece).value_or(0) > 0) {
                 m.aspect += "/" + piece;
                 aspectOpen = false;
                 continue;
             }
             aspectOpen = false;
-            if (key == "vcodec" && eq != std::string::npos && !value.empty()) {
+            if (key == "vcodec" && hasValue && !value.empty()) {
                 m.videoCodec = value;
-            } else if (key == "acodec" && eq != std::string::npos && !value.empty()) {
+            } else if (key == "acodec" && hasValue && !value.empty()) {
                 m.audioCodec = value;
-            } else if (key == "vbitrate" && eq != std::string::npos) {
+            } else if (key == "vbitrate" && hasValue) {
                 // An empty value keeps the default, as an option left out does.
                 if (value.empty())
                     continue;
                 if (!this->number(value, 1, 100000000, "vbitrate", number))
                     return false;
                 m.videoBitrate = number <= 16000 ? number * 1000 : number;
-            } else if (key == "abitrate" && eq != std::string::npos) {
+            } else if (key == "abitrate" && hasValue) {
                 if (value.empty())
                     continue;
                 if (!this->number(value, 1, 1024, "abitrate", number))
                     return false;
                 m.audioBitrate = static_cast<int>(number);
-            } else if (key == "mbd" && eq != std::string::npos) {
+            } else if (key == "mbd" && hasValue) {
                 if (!this->number(value, 0, 2, "mbd", number))
                     return false;
                 m.macroblockDecision = static_cast<int>(number);
-            } else if (key == "aspect" && eq != std::string::npos) {
+            } else if (key == "aspect" && hasValue) {
                 if (!aspectValue(value))
                     return false;
                 aspectOpen = wholeNumber(value).has_value();
@@ -129,24 +141,22 @@ public:
         for (const std::string& piece : split(list, ':')) {
             if (piece.empty())
                 continue;
-            const auto eq = piece.find('=');
-            const std::string key = piece.substr(0, eq);
-            const std::string value = eq == std::string::npos ? std::string() : piece.substr(eq + 1);
+            const auto [key, value, hasValue] = subOption(piece);
             long number = 0;
             if (piece == "cbr") {
                 m.lameMode = LameMode::Cbr;
             } else if (piece == "abr") {
                 m.lameMode = LameMode::Abr;
-            } else if (key == "vbr" && eq != std::string::npos) {
+            } else if (key == "vbr" && hasValue) {
                 // LAME's modes: 0 constant, 3 average, the others variable.
                 if (!this->number(value, 0, 4, "vbr", number))
                     return false;
                 m.lameMode = number == 0 ? LameMode::Cbr : number == 3 ? LameMode::Abr : LameMode::Vbr;
-            } else if (key == "q" && eq != std::string::npos) {
+            } else if (key == "q" && hasValue) {
                 if (!this->number(value, 0, 9, "q", number))
                     return false;
                 m.lameQuality = static_cast<int>(number);
-            } else if (key == "br" && eq != std::string::npos) {
+            } else if (key == "br" && hasValue) {
                 if (!this->number(value, 8, 320, "br", number))
                     return false;
                 m.lameBitrate = static_cast<int>(number);
