@@ -1,11 +1,9 @@
 #include "about/About.h"
 
-#include "app/Fonts.h"
-#include "app/Forms.h"
-#include "app/Main.h"
-#include "app/Pictures.h"
-#include "app/ProgramInfo.h"
-#include "app/Widgets.h"
+#include "base/Fonts.h"
+#include "base/Pictures.h"
+#include "base/ProgramInfo.h"
+#include "base/Widgets.h"
 #include "platform/Services.h"
 
 #include <QFrame>
@@ -36,7 +34,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }
 } // namespace
 
-TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm) {
+TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
+    : QDialog(nullptr), m_main(mainWindow), m_versionText(versionText) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -112,7 +111,7 @@ QLabel* TAboutForm::makeLink(QWidget* parent, const char* name, const QString& t
 
 void TAboutForm::FormCreate() {
     setText(labProgramName, QString::fromLatin1(ProductName));
-    setText(labVersion, QStringLiteral("Version ") + m_main->VersionText);
+    setText(labVersion, QStringLiteral("Version ") + m_versionText);
     setText(labLegalNotice, QString::fromLatin1(MakerLegalNotice));
     setText(labWebsite, QString::fromLatin1(MakerWebSite));
 }

@@ -5,7 +5,6 @@
 
 class QLabel;
 class QPushButton;
-class TMainForm;
 
 // A page of the maker's that the About dialog links to besides its own web site.
 struct RelatedProduct {
@@ -26,7 +25,8 @@ class TAboutForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutForm(TMainForm* mainForm);
+    // `mainWindow` is disabled while the dialog is open; `versionText` is shown under the name.
+    TAboutForm(QWidget* mainWindow, const QString& versionText);
 
     QWidget* Panel1 = nullptr;
     QLabel* imgbk = nullptr;
@@ -61,5 +61,6 @@ private:
     void FormClose();
     QLabel* makeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
 
-    TMainForm* m_main;
+    QWidget* m_main;
+    QString m_versionText;
 };

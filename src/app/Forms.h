@@ -27,6 +27,3 @@ struct TForms {
 };
 
 TForms CreateForms(const QString& executablePath, const QStringList& arguments);
-
-// Places `dialog` centred over `owner` and keeps it above it.
-void CenterOver(QWidget* dialog, QWidget* owner);

@@ -36,6 +36,8 @@ public:
 
     // The entry routine creates the dialogs after the main window and hands them over here.
     void AttachDialogs(TAboutForm* about, TopSettingForm* outputSettings, TSettingForm* settings);
+    // The output file's field, which the Settings dialog shares.
+    QLineEdit* OutputFileEdit() const { return edtOutputFile; }
 
     // ---- Program-wide values, fixed by FormCreate ----
     QString ProgramFolder;

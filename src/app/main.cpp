@@ -1,6 +1,6 @@
 #include "app/Main.h"
 #include "app/Forms.h"
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "platform/Application.h"
 #include "platform/DesktopServices.h"
 

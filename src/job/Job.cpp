@@ -1,8 +1,8 @@
 #include "job/Job.h"
 
 #include "app/Main.h"
-#include "app/Paths.h"
-#include "app/ProgramInfo.h"
+#include "base/Paths.h"
+#include "base/ProgramInfo.h"
 #include "job/EncoderCommand.h"
 #include "job/OutputVerdict.h"
 #include "job/WorkingOutput.h"

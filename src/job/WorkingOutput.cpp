@@ -1,6 +1,6 @@
 #include "job/WorkingOutput.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "platform/Errors.h"
 
-#include "app/ProgramInfo.h"
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 namespace platform {
 
@@ -11,7 +11,7 @@ void ShowError(const QString& text) {
     QString shown = text;
     if (!shown.endsWith(QLatin1Char('.')))
         shown += QLatin1Char('.');
-    MessageBox(QApplication::activeWindow(), shown, QString::fromLatin1(ProductName), MsgIcon::Error, Ok);
+    MessageBox(QApplication::activeWindow(), shown, QCoreApplication::applicationName(), MsgIcon::Error, Ok);
 }
 
 void ShowError(const std::exception& error) {

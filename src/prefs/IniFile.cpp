@@ -1,6 +1,6 @@
 #include "prefs/IniFile.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "platform/Errors.h"
 
 #include <QFile>

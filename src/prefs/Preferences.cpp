@@ -1,6 +1,6 @@
 #include "prefs/Preferences.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "prefs/IniFile.h"
 
 namespace prefs {

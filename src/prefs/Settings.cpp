@@ -1,10 +1,9 @@
 #include "prefs/Settings.h"
 
-#include "app/Fonts.h"
-#include "app/Forms.h"
-#include "app/Main.h"
-#include "app/Paths.h"
-#include "app/Pictures.h"
+#include "base/Fonts.h"
+#include "base/Paths.h"
+#include "base/Pictures.h"
+#include "base/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "prefs/FolderChooser.h"
@@ -89,7 +88,10 @@ template <typename W> W* named(W* widget, const char* name, const QString& acces
 }
 } // namespace
 
-TSettingForm::TSettingForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm) {
+TSettingForm::TSettingForm(QWidget* mainWindow, const QString& programFolder, QLineEdit* mainOutputFile,
+                           const platform::SaveFileRequest& saveRequest)
+    : QDialog(nullptr), m_main(mainWindow), m_programFolder(programFolder), m_mainOutputFile(mainOutputFile),
+      m_saveRequest(saveRequest) {
     setObjectName(QStringLiteral("SettingForm"));
     FormCreate();
 }
@@ -188,7 +190,7 @@ void TSettingForm::FormCreate() {
 }
 
 QString TSettingForm::PreferencesFile() const {
-    return prefs::PreferencesPath(m_main->ProgramFolder);
+    return prefs::PreferencesPath(m_programFolder);
 }
 
 GeneralSettings TSettingForm::Values() const {
@@ -220,7 +222,7 @@ void TSettingForm::SetValues(const GeneralSettings& values) {
 
 void TSettingForm::ReadPreferences() {
     GeneralSettings values;
-    ReadSettings(TIniFile(PreferencesFile()), prefs::MainSection, m_main->ProgramFolder, values);
+    ReadSettings(TIniFile(PreferencesFile()), prefs::MainSection, m_programFolder, values);
     SetValues(values);
 }
 
@@ -231,12 +233,12 @@ void TSettingForm::WritePreferences() {
 
 void TSettingForm::LoadDefaults() {
     GeneralSettings values = Values();
-    ReadSettings(TIniFile(PreferencesFile()), prefs::DefaultSection, m_main->ProgramFolder, values);
+    ReadSettings(TIniFile(PreferencesFile()), prefs::DefaultSection, m_programFolder, values);
     SetValues(values);
 }
 
 void TSettingForm::btnOKClick() {
-    m_main->edtOutputFile->setText(edtOutputFile->text());
+    m_mainOutputFile->setText(edtOutputFile->text());
     try {
         WritePreferences();
     } catch (const std::exception& error) {
@@ -260,7 +262,7 @@ void TSettingForm::btnDefaultClick() {
 }
 
 void TSettingForm::SpeedButton1Click() {
-    const QString path = platform::services().saveFileName(this, m_main->SaveDialog1);
+    const QString path = platform::services().saveFileName(this, m_saveRequest);
     if (!path.isEmpty())
         edtOutputFile->setText(path);
 }
@@ -273,7 +275,7 @@ void TSettingForm::SpeedButton2Click() {
 
 void TSettingForm::FormShow() {
     m_main->setEnabled(false);
-    edtOutputFile->setText(m_main->edtOutputFile->text());
+    edtOutputFile->setText(m_mainOutputFile->text());
     m_snapshot = Values();
     btnOK->setFocus();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -10,7 +12,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class TMainForm;
 
 // The general settings the Settings dialog holds, in the order they are read and written.
 struct GeneralSettings {
@@ -30,7 +31,11 @@ class TSettingForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TSettingForm(TMainForm* mainForm);
+    // `mainWindow` is disabled while the dialog is open; the Preferences file lives in `programFolder`;
+    // the dialog's output file is taken from and given back to `mainOutputFile`, and is browsed for
+    // with the main window's save request.
+    TSettingForm(QWidget* mainWindow, const QString& programFolder, QLineEdit* mainOutputFile,
+                 const platform::SaveFileRequest& saveRequest);
 
     QWidget* panMain = nullptr;
     QLabel* labOutputFile = nullptr;
@@ -79,6 +84,9 @@ private:
     void FormClose();
     QString PreferencesFile() const;
 
-    TMainForm* m_main;
+    QWidget* m_main;
+    QString m_programFolder;
+    QLineEdit* m_mainOutputFile;
+    const platform::SaveFileRequest& m_saveRequest;
     GeneralSettings m_snapshot;
 };

@@ -1,9 +1,7 @@
 #include "profiles/OutputSettings.h"
 
-#include "app/Fonts.h"
-#include "app/Forms.h"
-#include "app/Main.h"
-#include "app/Widgets.h"
+#include "base/Fonts.h"
+#include "base/Widgets.h"
 #include "platform/Services.h"
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
@@ -48,7 +46,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, const QString& section, bo
 }
 } // namespace
 
-TopSettingForm::TopSettingForm(TMainForm* mainForm) : QDialog(nullptr), m_main(mainForm) {
+TopSettingForm::TopSettingForm(QWidget* mainWindow) : QDialog(nullptr), m_main(mainWindow) {
     setObjectName(QStringLiteral("opSettingForm"));
     FormCreate();
 }

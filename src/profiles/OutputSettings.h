@@ -11,7 +11,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class TMainForm;
 
 // The Output Settings dialog: the eleven settings of the loaded profile, the output size and a
 // one-line help text. Its controls are the current output settings; the option builder reads them.
@@ -19,7 +18,8 @@ class TopSettingForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TopSettingForm(TMainForm* mainForm);
+    // `mainWindow` is disabled while the dialog is open.
+    explicit TopSettingForm(QWidget* mainWindow);
 
     // "." + Type of the profile loaded last; empty until the first load.
     QString OutputExtension;
@@ -102,6 +102,6 @@ private:
     Snapshot TakeSnapshot() const;
     void RestoreSnapshot(const Snapshot& snapshot);
 
-    TMainForm* m_main;
+    QWidget* m_main;
     Snapshot m_snapshot;
 };

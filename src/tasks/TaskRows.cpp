@@ -1,6 +1,6 @@
 #include "tasks/TaskRows.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "tasks/TimeText.h"
 
 #include <QTreeWidgetItem>

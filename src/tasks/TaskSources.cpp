@@ -1,6 +1,6 @@
 #include "tasks/TaskSources.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

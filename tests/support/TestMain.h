@@ -1,17 +1,19 @@
 #pragma once
 
+#include "base/ProgramInfo.h"
 #include "platform/Application.h"
 #include "support/ScriptedServices.h"
 
 #include <QTest>
 
 // The entry point of every test executable: the real application object with its general error
-// handler, the offscreen platform, and the scripted desktop in place of the real one.
+// handler and name, the offscreen platform, and the scripted desktop in place of the real one.
 #define TESSALY_TEST_MAIN(TestClass)                                                                                   \
     int main(int argc, char** argv) {                                                                                  \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
         platform::TApplication app(argc, argv);                                                                        \
+        platform::TApplication::setApplicationName(QString::fromLatin1(ProductName));                                  \
         testing::ScriptedServices services;                                                                            \
         platform::installServices(&services);                                                                          \
         testing::setScripted(&services);                                                                               \

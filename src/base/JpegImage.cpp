@@ -1,4 +1,4 @@
-#include "app/JpegImage.h"
+#include "base/JpegImage.h"
 
 #include <csetjmp>
 #include <cstdio>

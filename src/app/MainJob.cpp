@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "job/Job.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"

@@ -1,6 +1,6 @@
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 
-#include "app/JpegImage.h"
+#include "base/JpegImage.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "prefs/IniFile.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"

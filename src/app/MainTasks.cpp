@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "platform/Errors.h"
 #include "prefs/FolderChooser.h"
 #include "tasks/MediaProbe.h"
