@@ -8,7 +8,7 @@
 #include "about/About.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "platform/Application.h"
 #include "platform/Services.h"
 #include "prefs/Settings.h"

@@ -1,7 +1,7 @@
 #include "about/About.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 

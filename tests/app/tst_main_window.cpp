@@ -3,7 +3,7 @@
 #include "app/Filters.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 #include "support/ProgramFolder.h"

@@ -1,5 +1,5 @@
 #include "JobWindow.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "job/EncoderCommand.h"
 #include "job/Job.h"
 #include "job/OutputVerdict.h"

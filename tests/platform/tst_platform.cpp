@@ -1,4 +1,4 @@
-#include "app/JpegImage.h"
+#include "base/JpegImage.h"
 #include "platform/Errors.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
