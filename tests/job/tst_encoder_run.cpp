@@ -1,5 +1,5 @@
-#include "FakeEncoder.h"
 #include "job/EncoderRun.h"
+#include "support/FakeEncoder.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 

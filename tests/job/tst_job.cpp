@@ -1,10 +1,10 @@
-#include "JobWindow.h"
 #include "base/Paths.h"
 #include "job/EncoderCommand.h"
 #include "job/Job.h"
 #include "job/OutputVerdict.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,9 +19,9 @@
 #include <cstring>
 
 using testing::AllWell;
-using testing::JobWindow;
 using testing::readFile;
 using testing::scripted;
+using testing::Window;
 using testing::writeFile;
 
 namespace {
@@ -91,11 +91,11 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, text);
         QFETCH(QString, title);
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(rows);
         const QString path = output.startsWith(QLatin1Char('|')) ? output.mid(1) : w.work(output);
-        w.main->edtOutputFile->setText(path);
+        w.output()->setText(path);
         const QByteArray input = readFile(w.work(QStringLiteral("in 1.avi")));
         w.main->tbtnStartClick();
         QCOMPARE(scripted().messages.size(), 1);
@@ -134,12 +134,12 @@ private slots:
 
     // The extension is appended before the existence test, and a No leaves the longer text.
     void overwriteQuestionAndItsNo() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         w.main->opSettingForm->OutputExtension = QStringLiteral(".mpg");
         writeFile(w.work(QStringLiteral("out/movie.mpg")), "keep me");
-        w.main->edtOutputFile->setText(w.work(QStringLiteral("out/movie")));
+        w.output()->setText(w.work(QStringLiteral("out/movie")));
         scripted().answerNext(platform::No);
         w.main->tbtnStartClick();
         QCOMPARE(scripted().messages.size(), 1);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(m.title, QStringLiteral("File Exists"));
         QCOMPARE(m.icon, platform::MsgIcon::Question);
         QCOMPARE(m.buttons, platform::Yes | platform::No);
-        QCOMPARE(w.main->edtOutputFile->text(), w.work(QStringLiteral("out/movie.mpg")));
+        QCOMPARE(w.output()->text(), w.work(QStringLiteral("out/movie.mpg")));
         QVERIFY(w.encoder->runs().isEmpty());
         QVERIFY(w.idle());
         QCOMPARE(readFile(w.work(QStringLiteral("out/movie.mpg"))), QByteArray("keep me"));
@@ -168,11 +168,11 @@ private slots:
     }
     void noQuestionUnderOverwriteOrRename() {
         QFETCH(bool, rename);
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         (rename ? w.settings()->rdbRename : w.settings()->rdbOverWrite)->setChecked(true);
-        writeFile(w.main->edtOutputFile->text(), "old");
+        writeFile(w.output()->text(), "old");
         w.main->tbtnStartClick();
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("The joining is completed successfully.")});
     }
@@ -209,7 +209,7 @@ private slots:
 
     // Under Rename the encoder writes movie_1.mpg, replacing one that exists; movie.mpg stays.
     void renameInTheJob() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         w.settings()->rdbRename->setChecked(true);
@@ -218,7 +218,7 @@ private slots:
         const QString indexed = w.work(QStringLiteral("out/movie_1.mpg"));
         writeFile(output, "original");
         writeFile(indexed, "older copy");
-        w.main->edtOutputFile->setText(output);
+        w.output()->setText(output);
         w.main->tbtnStartClick();
         const QList<QStringList> runs = w.encoder->runs();
         QCOMPARE(runs.size(), 3);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(readFile(output), QByteArray("original"));
         QCOMPARE(readFile(indexed), runs[2].join(QChar(0x1f)).toUtf8());
         QCOMPARE(entries(w.work(QStringLiteral("out"))), (QStringList{"movie.mpg", "movie_1.mpg"}));
-        QCOMPARE(w.main->edtOutputFile->text(), output);
+        QCOMPARE(w.output()->text(), output);
     }
 
     // The encoder's last line against the media time the output must hold.
@@ -312,17 +312,17 @@ private slots:
         QFETCH(QString, stopAt);
         QFETCH(QString, message);
         QFETCH(QString, status);
-        JobWindow w;
+        Window w;
         w.encoder->script(script);
         w.addRows(2);
         (ask ? w.settings()->rdbAsk : w.settings()->rdbOverWrite)->setChecked(true);
-        const QString output = w.main->edtOutputFile->text();
+        const QString output = w.output()->text();
         writeFile(output, "the user's earlier output");
         QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         if (ask)
             scripted().answerNext(platform::Yes);
         if (!stopAt.isEmpty())
-            w.whenOutput(0, stopAt, [&] { w.main->tbtnStop->click(); });
+            w.whenOutput(0, stopAt, [&] { w.button("tbtnStop")->click(); });
         w.main->tbtnStartClick();
         QVERIFY2(scripted().messages.last().text.startsWith(message), qPrintable(scripted().messages.last().text));
         QCOMPARE(w.statuses().at(0), status);
@@ -340,7 +340,7 @@ private slots:
     // A file under the working name, left by a crashed earlier run, is never taken for this run's
     // output: the encoder below exits well but writes nothing.
     void staleWorkingFileIsNoOutput() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 2]\nsummary 60\n" + AllWell);
         w.addRows(2);
         const QString stale =
@@ -349,18 +349,18 @@ private slots:
         w.main->tbtnStartClick();
         QVERIFY(w.encoder->runs().at(2).at(3) != stale);
         QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
-        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QVERIFY(!QFileInfo::exists(w.output()->text()));
         QCOMPARE(readFile(stale), QByteArray("left by a crashed run"));
     }
 
     // When the finished output cannot take its name (here a folder holds it), the message says so and
     // where the joined video is kept.
     void outputCannotTakeItsName() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         w.settings()->rdbOverWrite->setChecked(true);
-        const QString output = w.main->edtOutputFile->text();
+        const QString output = w.output()->text();
         writeFile(output + QStringLiteral("/inside"), "a file in a folder of the output's name");
         w.main->tbtnStartClick();
         const QString working = w.encoder->runs().at(2).at(3);
@@ -375,14 +375,14 @@ private slots:
 
     // The output folder went away during the conversion: the joining run cannot begin, and says why.
     void outputFolderGoneBeforeJoining() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         w.whenStatus(1, StatusWaiting, [&] { QDir(w.work(QStringLiteral("out"))).removeRecursively(); });
         w.main->tbtnStartClick();
         QCOMPARE(messageTexts(),
                  QStringList{QStringLiteral("The output file \"%1\" cannot be written: %2.")
-                                 .arg(w.main->edtOutputFile->text(), QString::fromLocal8Bit(std::strerror(ENOENT)))});
+                                 .arg(w.output()->text(), QString::fromLocal8Bit(std::strerror(ENOENT)))});
         QCOMPARE(w.encoder->runs().size(), 2);
         QCOMPARE(w.statuses(), QStringList(2, StatusFailed));
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
@@ -399,7 +399,7 @@ private slots:
     }
     void realJoiningAndAnEarlierOutput() {
         QFETCH(bool, stop);
-        JobWindow w(JobWindow::Real);
+        Window w(Window::Real);
         for (int i = 0; i < 2; ++i) {
             const QString clip = w.work(QStringLiteral("clip %1.mp4").arg(i));
             QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
@@ -410,10 +410,10 @@ private slots:
             w.addRow(clip, QStringLiteral("00:00:06"));
         }
         w.settings()->rdbOverWrite->setChecked(true);
-        const QString output = w.main->edtOutputFile->text();
+        const QString output = w.output()->text();
         writeFile(output, "the user's earlier output");
         if (stop)
-            w.whenOutput(0, StatusJoining, [&] { w.main->tbtnStop->click(); });
+            w.whenOutput(0, StatusJoining, [&] { w.button("tbtnStop")->click(); });
         w.main->tbtnStartClick();
         QCOMPARE(messageTexts(), QStringList{stop ? QStringLiteral("The Joining is canceled.")
                                                   : QStringLiteral("The joining is completed successfully.")});
@@ -425,7 +425,7 @@ private slots:
 
     // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
     void wholeJobWithAwkwardPaths() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run *]\nwrite\nsummary 30\n");
         const QStringList inputs{w.work(QStringLiteral("a \"quoted\" clip.avi")), w.work(QStringLiteral("Größe ü.mpg")),
                                  w.work(QStringLiteral("a \"quoted\" clip.avi"))};
@@ -434,7 +434,7 @@ private slots:
         const QString temp = w.work(QStringLiteral("t \"m\" p é"));
         w.settings()->edtTempDir->setText(temp);
         const QString output = w.work(QStringLiteral("out/fin \"al\" ñ.avi"));
-        w.main->edtOutputFile->setText(output);
+        w.output()->setText(output);
         const QString size = w.main->BuildOutputSize(w.main->ProfilePath());
         const QString options = w.main->BuildEncoderOptions(w.main->ProfilePath());
         w.main->tbtnStartClick();
@@ -459,11 +459,11 @@ private slots:
             QVERIFY(!QFileInfo::exists(intermediate));
         QVERIFY(QFileInfo(temp).isDir());
         QVERIFY(QFileInfo(output).size() > 0);
-        QCOMPARE(w.main->pgbTotal->value(), 100);
-        QCOMPARE(w.main->labTotalProgress->text(), QStringLiteral("100%"));
-        QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
+        QCOMPARE(w.control<QProgressBar>("pgbTotal")->value(), 100);
+        QCOMPARE(w.control<QLabel>("labTotalProgress")->text(), QStringLiteral("100%"));
+        QCOMPARE(w.control<QLabel>("labCurProgress")->text(), QStringLiteral("100%"));
         // The last run has ended: nothing remains.
-        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
         QVERIFY(w.idle());
     }
 
@@ -489,12 +489,10 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(bool, closed);
         QFETCH(int, powerOff);
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->chkOpenDir->setChecked(openDir);
-        w.settings()->chkExit->setChecked(exit);
-        w.settings()->chkTurnoff->setChecked(turnOff);
+        w.completion(openDir, exit, turnOff);
         w.main->tbtnStartClick();
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(scripted().messages.size(), message ? 1 : 0);
@@ -507,8 +505,8 @@ private slots:
         QCOMPARE(scripted().powerOffCalls, powerOff);
         QCOMPARE(w.main->isVisible(), !closed);
         // The idle controls come back even when the window closes.
-        QVERIFY(w.main->tbtnStart->isEnabled());
-        QVERIFY(!w.main->tbtnStop->isEnabled());
+        QVERIFY(w.button("tbtnStart")->isEnabled());
+        QVERIFY(!w.button("tbtnStop")->isEnabled());
         if (closed)
             QVERIFY(w.folder.readPreferences().contains("movie.avi"));
     }
@@ -516,45 +514,45 @@ private slots:
     // The first 20 chunks of a run are never read: the first row's run below moves nothing, the
     // second one's does. The joining run's position goes down and is cut before its "s".
     void barsFollowTheEncoder() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 0]\nchunks 20 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
                           "[run 1]\nchunks 25 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
                           "[run 2]\nchunks 25 40 nothing\\r\nprint Pos:  60.0s\\r\npause 60\nprint Pos:  30.0s\\r\n"
                           "pause 60\nprint Pos:  90.\npause 60\nwrite\nprint \\n\nsummary 60\n");
         w.addRows(2);
-        QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
-        QSignalSpy total(w.main->pgbTotal, &QProgressBar::valueChanged);
+        QSignalSpy current(w.control<QProgressBar>("pgbCurrent"), &QProgressBar::valueChanged);
+        QSignalSpy total(w.control<QProgressBar>("pgbTotal"), &QProgressBar::valueChanged);
         QStringList chunks;
-        connect(w.main->Memo1, &QPlainTextEdit::textChanged, w.main, [&] { chunks << w.main->Memo1->toPlainText(); });
+        connect(w.memo(), &QPlainTextEdit::textChanged, w.main, [&] { chunks << w.memo()->toPlainText(); });
         w.main->tbtnStartClick();
         // Row 2 at 30 of 60 s: 50 %; total (60 + 30) / 120 / 2 = 37.5 %, to the even 38. The joining
         // run starts from position 0 (0 % and 50 %) and reaches 60 of 120 s: 50 % and 75 %; it never
         // goes back to 30 s, and the cut "90." is no position. Success sets 100.
         QCOMPARE(values(current), (QList<int>{50, 0, 50, 100}));
         QCOMPARE(values(total), (QList<int>{38, 50, 75, 100}));
-        QCOMPARE(w.main->labCurProgress->text(), QStringLiteral("100%"));
+        QCOMPARE(w.control<QLabel>("labCurProgress")->text(), QStringLiteral("100%"));
         QVERIFY(std::any_of(chunks.cbegin(), chunks.cend(),
                             [](const QString& chunk) { return chunk.endsWith(QLatin1String("Pos:  90.")); }));
     }
 
     // A zero byte ends the chunk's text.
     void chunkEndsAtZeroByte() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 0]\nchunks 25 30 x\nprint junk\\0Pos:  30.0s\\r\npause 60\nwrite\nsummary 60\n" +
                           AllWell);
         w.addRows(2);
-        QSignalSpy current(w.main->pgbCurrent, &QProgressBar::valueChanged);
+        QSignalSpy current(w.control<QProgressBar>("pgbCurrent"), &QProgressBar::valueChanged);
         w.main->tbtnStartClick();
         // Only the success of the job moves the bar: the position after the zero byte is never seen.
         QCOMPARE(values(current), QList<int>{100});
     }
 
     void stopDuringTheThirdOfFiveRows() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 2]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(5);
         writeFile(w.temp(4), "left by an earlier job");
-        w.whenOutput(2, StatusConverting, [&] { w.main->tbtnStop->click(); });
+        w.whenOutput(2, StatusConverting, [&] { w.button("tbtnStop")->click(); });
         w.main->tbtnStartClick();
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK, StatusOK}));
         QCOMPARE(w.encoder->runs().size(), 3);
@@ -568,7 +566,7 @@ private slots:
 
     // A Stop pressed between two runs: no further run starts.
     void stopBetweenTwoRuns() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(3);
         w.stopWhenStatus(0, StatusWaiting);
@@ -581,7 +579,7 @@ private slots:
     }
 
     void stopDuringJoining() {
-        JobWindow w;
+        Window w;
         // Runs 0 and 1 convert for the first job, 2 and 3 for the second, whose joining is run 4.
         w.encoder->script("[run 4]\nwrite partial\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(2);
@@ -591,10 +589,11 @@ private slots:
         QCOMPARE(w.encoder->runs().size(), 2);
         QCOMPARE(w.statuses(), QStringList(2, StatusStop));
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("The Joining is canceled.")});
-        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QVERIFY(!QFileInfo::exists(w.output()->text()));
 
         scripted().reset();
-        w.whenStatus(1, StatusJoining, [&] { QTimer::singleShot(300, w.main, [&] { w.main->tbtnStop->click(); }); });
+        w.whenStatus(1, StatusJoining,
+                     [&] { QTimer::singleShot(300, w.main, [&] { w.button("tbtnStop")->click(); }); });
         w.main->tbtnStartClick();
         QCOMPARE(w.encoder->runs().size(), 2 + 3);
         QCOMPARE(w.statuses(), QStringList(2, StatusStop));
@@ -607,7 +606,7 @@ private slots:
     }
 
     void stopWhileIdleDoesNothing() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         w.main->tbtnStopClick();
@@ -661,11 +660,10 @@ private slots:
         QFETCH(QStringList, statuses);
         QFETCH(QString, names);
         QFETCH(QString, quotes);
-        JobWindow w;
+        Window w;
         w.encoder->script(script);
         w.addRows(3);
-        w.settings()->chkExit->setChecked(true);
-        w.settings()->chkTurnoff->setChecked(true);
+        w.completion(false, true, true);
         w.main->tbtnStartClick();
         QCOMPARE(w.encoder->runs().size(), runs);
         QCOMPARE(w.statuses(), statuses);
@@ -683,7 +681,7 @@ private slots:
     }
 
     void encoderCannotStart() {
-        JobWindow w(JobWindow::None);
+        Window w(Window::None);
         w.addRows(3);
         w.main->tbtnStartClick();
         QCOMPARE(scripted().messages.size(), 1);
@@ -712,7 +710,7 @@ private slots:
     void tempFolder() {
         QFETCH(QString, setting);
         QFETCH(QString, used);
-        JobWindow w;
+        Window w;
         const auto expand = [&](QString text) {
             if (text.startsWith(QLatin1Char('|')))
                 return w.work(text.mid(1));
@@ -732,7 +730,7 @@ private slots:
     }
 
     void tempFolderCannotBeCreated() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         const QString chosen = w.work(QStringLiteral("no/such/dir/"));
@@ -748,11 +746,11 @@ private slots:
     }
 
     void outputIsAnIntermediate() {
-        JobWindow w;
+        Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
         QDir().mkpath(w.work(QStringLiteral("temp dir")));
-        w.main->edtOutputFile->setText(w.temp(1));
+        w.output()->setText(w.temp(1));
         w.main->tbtnStartClick();
         QVERIFY(w.encoder->runs().isEmpty());
         QCOMPARE(scripted().messages.size(), 1);
@@ -763,7 +761,7 @@ private slots:
     // While the encoder prints nothing the window goes on: timers tick, the elapsed time moves, and
     // Stop ends the run at once.
     void silentEncoderKeepsTheWindowAlive() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 0]\nhang\n[run *]\nwrite\n");
         w.addRows(2);
         int ticks = 0;
@@ -773,8 +771,8 @@ private slots:
         QString elapsedSeen;
         w.whenStatus(0, StatusConverting, [&] {
             QTimer::singleShot(2300, w.main, [&] {
-                elapsedSeen = w.main->labElapsed->text();
-                w.main->tbtnStop->click();
+                elapsedSeen = w.control<QLabel>("labElapsed")->text();
+                w.button("tbtnStop")->click();
             });
         });
         w.main->tbtnStartClick();
@@ -786,29 +784,29 @@ private slots:
 
     // Each tick counts one second; the estimate follows the total bar and keeps its value at 0 %.
     void timerTicks() {
-        JobWindow w;
+        Window w;
         w.main->timerTimeTimer();
-        QCOMPARE(w.main->labElapsed->text(), QStringLiteral("00:00:01"));
-        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:00:00"));
-        w.main->pgbTotal->setValue(25);
+        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:00:01"));
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
+        w.control<QProgressBar>("pgbTotal")->setValue(25);
         for (int i = 0; i < 59; ++i)
             w.main->timerTimeTimer();
-        QCOMPARE(w.main->labElapsed->text(), QStringLiteral("00:01:00"));
-        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:03:00"));
-        w.main->pgbTotal->setValue(0);
+        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:01:00"));
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:03:00"));
+        w.control<QProgressBar>("pgbTotal")->setValue(0);
         w.main->timerTimeTimer();
-        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:03:00"));
-        w.main->pgbTotal->setValue(100);
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:03:00"));
+        w.control<QProgressBar>("pgbTotal")->setValue(100);
         w.main->timerTimeTimer();
-        QCOMPARE(w.main->labElapsed->text(), QStringLiteral("00:01:02"));
-        QCOMPARE(w.main->labRemaining->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(w.main->timerTime->interval(), 1000);
+        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:01:02"));
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(w.control<QTimer>("timerTime")->interval(), 1000);
     }
 
     // Closing the window mid-job stops the encoder, removes the job's files, and closes once the job
     // has unwound, writing the preferences.
     void closeDuringTheJob() {
-        JobWindow w;
+        Window w;
         w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(3);
         w.whenOutput(1, StatusConverting, [&] { w.main->close(); });

@@ -1,9 +1,9 @@
-#include "JobWindow.h"
 #include "job/Job.h"
 #include "support/ContentCheck.h"
 #include "support/MediaInfoTool.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -51,13 +51,13 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, video);
         QFETCH(QString, audio);
-        JobWindow w(JobWindow::Real);
-        selectProfile(w, profile);
+        Window w(Window::Real);
+        w.selectProfile(profile);
         for (const QString& path : m_paths)
             w.main->AddTaskFile(path);
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 4);
+        QCOMPARE(w.list()->topLevelItemCount(), 4);
         const QString output = w.work(QStringLiteral("out/joined \"all\" ñ.avi"));
-        w.main->edtOutputFile->setText(output);
+        w.output()->setText(output);
         w.main->tbtnStartClick();
 
         QCOMPARE(scripted().messages.size(), 1);
@@ -88,15 +88,15 @@ private slots:
         QFETCH(QString, stage);
         QFETCH(QString, message);
         QFETCH(QStringList, statuses);
-        JobWindow w(JobWindow::Real);
-        selectProfile(w, QStringLiteral("AVI MPEG-4 (general use)"));
+        Window w(Window::Real);
+        w.selectProfile(QStringLiteral("AVI MPEG-4 (general use)"));
         for (const QString& path : m_paths)
             w.main->AddTaskFile(path);
-        const QString output = w.main->edtOutputFile->text();
+        const QString output = w.output()->text();
         const QByteArray earlier("the user's earlier output");
         writeFile(output, earlier);
         scripted().answerNext(platform::Yes);
-        w.whenOutput(row, stage, [&] { w.main->tbtnStop->click(); });
+        w.whenOutput(row, stage, [&] { w.button("tbtnStop")->click(); });
         w.main->tbtnStartClick();
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(scripted().messages.size(), 2);
@@ -110,14 +110,14 @@ private slots:
     // The second input is damaged after it was added: its row fails, the message quotes the encoder's
     // reason, and nothing is joined.
     void brokenInput() {
-        JobWindow w(JobWindow::Real);
-        selectProfile(w, QStringLiteral("AVI MPEG-4 (general use)"));
+        Window w(Window::Real);
+        w.selectProfile(QStringLiteral("AVI MPEG-4 (general use)"));
         const QString broken = w.work(QStringLiteral("broken.avi"));
         QVERIFY(QFile::copy(m_paths[1], broken));
         w.main->AddTaskFile(m_paths[0]);
         w.main->AddTaskFile(broken);
         w.main->AddTaskFile(m_paths[2]);
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 3);
+        QCOMPARE(w.list()->topLevelItemCount(), 3);
         QByteArray noise(20000, '\0');
         for (qsizetype i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 7919) % 251);
@@ -129,19 +129,11 @@ private slots:
         QVERIFY2(text.contains(QLatin1Char('"') + broken + QLatin1Char('"')), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("Error: ")), qPrintable(text));
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QVERIFY(!QFileInfo::exists(w.main->edtOutputFile->text()));
+        QVERIFY(!QFileInfo::exists(w.output()->text()));
         QVERIFY(w.idle());
     }
 
 private:
-    static void selectProfile(JobWindow& w, const QString& name) {
-        const int index = w.main->cmbProfile->findText(name);
-        QVERIFY2(index >= 0, qPrintable(name));
-        w.main->cmbProfile->setCurrentIndex(index);
-        w.main->cmbProfileChange();
-        QCOMPARE(w.main->opSettingForm->OutputExtension, QStringLiteral(".avi"));
-    }
-
     QTemporaryDir m_clips{QDir::tempPath() + QStringLiteral("/tessaly clips é XXXXXX")};
     QStringList m_paths;
     QList<MarkerInput> m_inputs;

@@ -83,7 +83,7 @@ private slots:
                                    QStringLiteral(" - the length of the video cannot be read.\n") + empty +
                                    QStringLiteral(" - the file is empty.|Files Not Added"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        QCOMPARE(w.list()->topLevelItemCount(), 2);
         QCOMPARE(files.changed(), QString());
         QCOMPARE(w.aftermath(), QString());
     }
@@ -128,16 +128,16 @@ private slots:
         };
         QDir().mkpath(w.work(QStringLiteral("temp dir")));
         w.settings()->rdbRename->setChecked(rename);
-        w.main->edtOutputFile->setText(expand(output));
+        w.output()->setText(expand(output));
         if (existing) {
-            writeFile(w.output(), "the user's own file");
+            writeFile(w.output()->text(), "the user's own file");
             if (!rename)
                 scripted().answerNext(platform::Yes);
         }
         const int asked = existing && !rename ? 1 : 0;
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         files.keep(w.temp(0));
         w.main->tbtnStartClick();
         QVERIFY(w.encoder->runs().isEmpty());
@@ -158,7 +158,7 @@ private slots:
         w.addRow(w.temp(0));
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
         QVERIFY(w.encoder->runs().isEmpty());
         QCOMPARE(OneMessage(), QStringLiteral("The input file \"%1\" is a working file of the temp folder. Please "
@@ -196,17 +196,17 @@ private slots:
         w.encoder->script(AllWell);
         w.addRows(2);
         w.settings()->rdbOverWrite->setChecked(true);
-        writeFile(w.output(), "the user's earlier output");
-        setMode(w.output(), 0444);
+        writeFile(w.output()->text(), "the user's earlier output");
+        setMode(w.output()->text(), 0444);
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
-        setMode(w.output(), 0644);
+        setMode(w.output()->text(), 0644);
         QVERIFY(w.encoder->runs().isEmpty());
         QCOMPARE(OneMessage(), QStringLiteral("The output file \"%1\" is read-only. Please specify another output "
                                               "filename.|Icorrect Filename")
-                                   .arg(w.output()));
+                                   .arg(w.output()->text()));
         QCOMPARE(files.changed(), QString());
         QCOMPARE(w.aftermath(), QString());
     }
@@ -216,7 +216,7 @@ private slots:
         w.addRows(2);
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
         QCOMPARE(OneMessage(), QStringLiteral("Error. Please re-install Tessaly|Tessaly"));
         QCOMPARE(w.statuses(), (QStringList{StatusFailed, StatusOK}));
@@ -253,14 +253,13 @@ private slots:
         w.addRows(2);
         w.settings()->rdbOverWrite->setChecked(true);
         if (existing)
-            writeFile(w.output(), "the user's earlier output");
+            writeFile(w.output()->text(), "the user's earlier output");
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
-        QCOMPARE(
-            OneMessage(),
-            message.replace(QStringLiteral("<in>"), w.inputs().at(1)).replace(QStringLiteral("<out>"), w.output()));
+        QCOMPARE(OneMessage(), message.replace(QStringLiteral("<in>"), w.inputs().at(1))
+                                   .replace(QStringLiteral("<out>"), w.output()->text()));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(files.changed(), QString());
@@ -292,13 +291,13 @@ private slots:
         w.addRows(2);
         UntouchedFiles files;
         files.keep(w.inputs());
-        w.whenOutput(row, status, [&] { w.main->tbtnStop->click(); });
+        w.whenOutput(row, status, [&] { w.button("tbtnStop")->click(); });
         w.main->tbtnStartClick();
         QCOMPARE(OneMessage(), message);
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(files.changed(), QString());
         // A stopped joining leaves no half-written output behind.
-        QVERIFY(!QFileInfo::exists(w.output()));
+        QVERIFY(!QFileInfo::exists(w.output()->text()));
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
@@ -327,7 +326,7 @@ private slots:
             ++ticks;
             peakKb = std::max(peakKb, residentKb());
             if (stop && ticks == 3)
-                w.main->tbtnStop->click();
+                w.button("tbtnStop")->click();
         });
         const qint64 beforeKb = residentKb();
         tick.start(5);
@@ -337,7 +336,7 @@ private slots:
             QVERIFY(ticks >= 3);
         qInfo() << "flood: ticks" << ticks << "peak growth kB" << (peakKb - beforeKb);
         QVERIFY2(peakKb - beforeKb < 16 * 1024, qPrintable(QString::number(peakKb - beforeKb)));
-        QVERIFY(w.main->Memo1->toPlainText().size() <= 4095);
+        QVERIFY(w.memo()->toPlainText().size() <= 4095);
         QCOMPARE(OneMessage(), stop ? QStringLiteral("The Coversion is canceled.|Cancel")
                                     : QStringLiteral("The encoder could not convert \"%1\".\n\nThe encoder's last "
                                                      "lines:\n...%2|Tessaly")
@@ -412,15 +411,13 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
 
         // A job still runs; the window then closes and keeps its output path.
-        w.settings()->chkTurnoff->setChecked(false);
-        w.settings()->chkExit->setChecked(false);
-        w.settings()->chkOpenDir->setChecked(false);
+        w.completion(false, false, false);
         w.main->tbtnStartClick();
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QVERIFY(w.main->close());
         QCOMPARE(scripted().messages.size(), 1);
         QVERIFY(linesKept(written, readFile(path)));
-        QCOMPARE(TIniFile(path).ReadString(prefs::MainSection, prefs::OutputFileKey, QString()), w.output());
+        QCOMPARE(TIniFile(path).ReadString(prefs::MainSection, prefs::OutputFileKey, QString()), w.output()->text());
     }
 };
 

@@ -66,12 +66,12 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, ending);
         MatrixWindow w(MatrixWindow::Real);
-        selectProfile(w, Profile);
+        w.selectProfile(Profile);
         const QString victim = w.work(QStringLiteral("victim.avi"));
         QVERIFY(QFile::copy(clip(QStringLiteral("with sound.avi")), victim));
         w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
         w.main->AddTaskFile(victim);
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        QCOMPARE(w.list()->topLevelItemCount(), 2);
         if (change == QLatin1String("chmod")) {
             QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0) == 0);
         } else {
@@ -82,7 +82,7 @@ private slots:
         // The changed file itself is compared once it can be read again.
         UntouchedFiles files;
         files.keep(w.inputs().at(0));
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
         ::chmod(QFile::encodeName(victim).constData(), 0644);
         if (change == QLatin1String("chmod"))
@@ -120,13 +120,13 @@ private slots:
             writeFile(input, bytes.first(bytes.size() / 2));
         }
         MatrixWindow w(MatrixWindow::Real);
-        selectProfile(w, Profile);
+        w.selectProfile(Profile);
         w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
         w.main->AddTaskFile(input);
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        QCOMPARE(w.list()->topLevelItemCount(), 2);
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         w.main->tbtnStartClick();
         const QString text = OneMessage();
         QVERIFY2(text.startsWith(start.arg(input)), qPrintable(text));
@@ -155,25 +155,23 @@ private slots:
         QFETCH(double, least);
         QFETCH(double, most);
         MatrixWindow w(MatrixWindow::Real);
-        selectProfile(w, Profile);
-        w.settings()->chkOpenDir->setChecked(false);
-        w.settings()->chkExit->setChecked(false);
-        w.settings()->chkTurnoff->setChecked(false);
+        w.selectProfile(Profile);
+        w.completion(false, false, false);
         w.main->AddTaskFile(clip(first));
         if (first == second)
             scripted().answerNext(platform::Yes);
         w.main->AddTaskFile(clip(second));
-        QCOMPARE(w.main->ltvTask->topLevelItemCount(), 2);
+        QCOMPARE(w.list()->topLevelItemCount(), 2);
         UntouchedFiles files;
         files.keep(w.inputs());
         w.main->tbtnStartClick();
         QCOMPARE(scripted().messages.last().text, QStringLiteral("The joining is completed successfully."));
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
-        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
-        QCOMPARE(MediaInfoText(w.output(), QStringLiteral("Audio;%Format%")), QStringLiteral("MPEG Audio"));
-        const double joined = seconds(w.output());
+        QCOMPARE(MediaInfoText(w.output()->text(), QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
+        QCOMPARE(MediaInfoText(w.output()->text(), QStringLiteral("Video;%Format%")), QStringLiteral("MPEG-4 Visual"));
+        QCOMPARE(MediaInfoText(w.output()->text(), QStringLiteral("Audio;%Format%")), QStringLiteral("MPEG Audio"));
+        const double joined = seconds(w.output()->text());
         qInfo() << second << "joined" << joined << "s";
         QVERIFY2(joined >= least && joined <= most, qPrintable(QString::number(joined)));
     }
@@ -193,13 +191,13 @@ private slots:
         MatrixWindow w(MatrixWindow::Real, [&](const testing::ProgramFolder& folder) {
             folder.writeProfile(QStringLiteral("Garbage.bpf"), profile);
         });
-        selectProfile(w, QStringLiteral("Garbage"));
+        w.selectProfile(QStringLiteral("Garbage"));
         QVERIFY(scripted().messages.isEmpty());
         w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
         w.main->AddTaskFile(clip(QStringLiteral("no sound.avi")));
         UntouchedFiles files;
         files.keep(w.inputs());
-        files.keep(w.output());
+        files.keep(w.output()->text());
         files.keep(w.folder.path(QStringLiteral("Profiles/Garbage.bpf")));
         w.main->tbtnStartClick();
         const QString text = OneMessage();
@@ -218,13 +216,6 @@ private:
         QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
     }
     QString clip(const QString& name) const { return m_clips.filePath(name); }
-    static void selectProfile(MatrixWindow& w, const QString& name) {
-        const int index = w.main->cmbProfile->findText(name);
-        QVERIFY2(index >= 0, qPrintable(name));
-        w.main->cmbProfile->setCurrentIndex(index);
-        w.main->cmbProfileChange();
-        QCOMPARE(w.main->opSettingForm->OutputExtension, QStringLiteral(".avi"));
-    }
 
     QTemporaryDir m_clips{QDir::tempPath() + QStringLiteral("/tessaly matrix clips é XXXXXX")};
 };

@@ -1,0 +1,138 @@
+#include "support/Window.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+namespace testing {
+
+void missingControl(const QWidget& window, const char* type, const char* name) {
+    qFatal("%s has no %s named \"%s\"", qPrintable(window.objectName()), type, name);
+}
+
+QTreeWidget* taskList(const QWidget& main) {
+    return control<QTreeWidget>(main, "ltvTask");
+}
+QLineEdit* outputEdit(const QWidget& main) {
+    return control<QLineEdit>(main, "edtOutputFile");
+}
+QComboBox* profileBox(const QWidget& main) {
+    return control<QComboBox>(main, "cmbProfile");
+}
+QToolButton* toolButton(const QWidget& main, const char* name) {
+    return control<QToolButton>(main, name);
+}
+QAction* menuAction(const QWidget& main, const char* name) {
+    return control<QAction>(main, name);
+}
+
+namespace {
+QStringList column(const QWidget& main, int index) {
+    const QTreeWidget* list = taskList(main);
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(index);
+    return texts;
+}
+} // namespace
+
+QStringList rowPaths(const QWidget& main) {
+    return column(main, 0);
+}
+QStringList rowStatuses(const QWidget& main) {
+    return column(main, 3);
+}
+
+Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& prepare)
+    : forms([&] {
+          if (kind == Real) {
+              folder.copyShippedProfiles();
+              folder.linkEncoder();
+          }
+          if (prepare)
+              prepare(folder);
+          return CreateForms(folder.executablePath(), {});
+      }()),
+      main(forms.MainForm.get()), m_work(QDir::tempPath() + QStringLiteral("/tessaly window ü XXXXXX")) {
+    if (kind == Fake)
+        encoder = std::make_unique<FakeEncoder>(folder);
+    main->show();
+    QDir().mkpath(work(QStringLiteral("out")));
+    output()->setText(work(QStringLiteral("out/movie.avi")));
+    main->opSettingForm->OutputExtension = QStringLiteral(".avi");
+    settings()->edtTempDir->setText(work(QStringLiteral("temp dir")));
+    completion(false, false, false);
+    settings()->rdbAsk->setChecked(true);
+}
+
+QPlainTextEdit* Window::memo() const {
+    return control<QPlainTextEdit>("Memo1");
+}
+
+void Window::selectProfile(const QString& name) const {
+    QComboBox* box = profileBox(*main);
+    const int index = box->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    box->setCurrentIndex(index);
+    main->cmbProfileChange();
+    QCOMPARE(main->opSettingForm->OutputExtension, QStringLiteral(".avi"));
+}
+
+void Window::completion(bool openFolder, bool exit, bool turnOff) const {
+    settings()->chkOpenDir->setChecked(openFolder);
+    settings()->chkExit->setChecked(exit);
+    settings()->chkTurnoff->setChecked(turnOff);
+}
+
+void Window::addRow(const QString& path, const QString& length) {
+    if (!QFileInfo::exists(path))
+        writeFile(path, "input " + path.toUtf8());
+    QTreeWidgetItem* row = NewTaskRow(path);
+    SetSubItemText(*row, 0, length);
+    SetSubItemText(*row, 2, StatusOK);
+    list()->addTopLevelItem(row);
+    main->EnableListButtonsIfRows();
+}
+
+void Window::addRows(int count) {
+    for (int i = 0; i < count; ++i)
+        addRow(work(QStringLiteral("in %1.avi").arg(i)));
+}
+
+QString Window::status(int row) const {
+    return list()->topLevelItem(row)->text(3);
+}
+
+void Window::whenStatus(int row, const QString& text, std::function<void()> action) const {
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(list()->model(), &QAbstractItemModel::dataChanged, main, [=, this] {
+        if (!*fired && status(row) == text) {
+            *fired = true;
+            QTimer::singleShot(0, main, action);
+        }
+    });
+}
+
+void Window::whenOutput(int row, const QString& text, std::function<void()> action) const {
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(memo(), &QPlainTextEdit::textChanged, main, [=, this] {
+        if (!*fired && status(row) == text) {
+            *fired = true;
+            QTimer::singleShot(0, main, action);
+        }
+    });
+}
+
+void Window::stopWhenStatus(int row, const QString& text) const {
+    whenStatus(row, text, [this] { main->tbtnStopClick(); });
+}
+
+bool Window::idle() const {
+    return button("tbtnStart")->isEnabled() && !button("tbtnStop")->isEnabled() && list()->isEnabled() &&
+           control<QWidget>("panBottomLeft")->isHidden() && !control<QWidget>("panBottomCenter")->isHidden() &&
+           !control<QTimer>("timerTime")->isActive();
+}
+
+} // namespace testing
