@@ -2,8 +2,8 @@
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "base/ProgramInfo.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +13,7 @@
 
 using testing::ProgramFolder;
 using testing::scripted;
+using testing::toolButton;
 
 namespace {
 enum class CloseBy { OkButton, CloseBox, Escape };
@@ -115,10 +116,10 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         for (int round = 0; round < 3; ++round) {
-            main->tbtnAbout->click();
+            toolButton(*main, "tbtnAbout")->click();
             QVERIFY(about->isVisible());
             QVERIFY(!main->isEnabled());
-            QVERIFY(!main->tbtnAbout->isEnabled());
+            QVERIFY(!toolButton(*main, "tbtnAbout")->isEnabled());
             QCOMPARE(about->labVersion->text(), QStringLiteral("Version 4.2"));
             switch (closeBy) {
             case CloseBy::OkButton:
@@ -133,7 +134,7 @@ private slots:
             }
             QVERIFY(!about->isVisible());
             QVERIFY(main->isEnabled());
-            QVERIFY(main->tbtnAbout->isEnabled());
+            QVERIFY(toolButton(*main, "tbtnAbout")->isEnabled());
         }
         // Hidden, not destroyed: the same dialog with its texts serves every opening.
         QCOMPARE(main->AboutForm, about);

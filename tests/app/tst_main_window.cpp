@@ -6,8 +6,8 @@
 #include "base/Paths.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,8 +24,7 @@
 
 #include <sys/stat.h>
 
-using testing::ProgramFolder;
-using testing::scripted;
+using namespace testing;
 
 namespace {
 QStringList comboItems(const QComboBox* box) {
@@ -120,16 +119,16 @@ private slots:
             folder.writeProfile(QString::fromLatin1(name), "[Main]\nType=avi\n");
         QDir(folder.path(QStringLiteral("Profiles"))).mkdir(QStringLiteral("sub.bpf"));
         TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(comboItems(forms.MainForm->cmbProfile),
+        QCOMPARE(comboItems(profileBox(*forms.MainForm)),
                  (QStringList{QStringLiteral("a.b"), QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("X")}));
-        QCOMPARE(forms.MainForm->cmbProfile->currentIndex(), -1);
+        QCOMPARE(profileBox(*forms.MainForm)->currentIndex(), -1);
     }
 
     void noProfilesFolder() {
         ProgramFolder folder;
         QDir(folder.path(QStringLiteral("Profiles"))).removeRecursively();
         TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(forms.MainForm->cmbProfile->count(), 0);
+        QCOMPARE(profileBox(*forms.MainForm)->count(), 0);
     }
 
     void firstShowRestoresPreferences_data() {
@@ -156,10 +155,10 @@ private slots:
             folder.writePreferences(preferences);
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        QCOMPARE(main.edtOutputFile->text(), folder.folder());
+        QCOMPARE(outputEdit(main)->text(), folder.folder());
         main.show();
-        QCOMPARE(main.cmbProfile->currentIndex(), profile);
-        QCOMPARE(main.edtOutputFile->text(), output);
+        QCOMPARE(profileBox(main)->currentIndex(), profile);
+        QCOMPARE(outputEdit(main)->text(), output);
         QCOMPARE(main.opSettingForm->OutputExtension, extension);
     }
 
@@ -188,8 +187,8 @@ private slots:
         QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), QStringLiteral("1500"));
         forms.opSettingForm->cmbVbitrate->setEditText(QStringLiteral("999"));
         // What the drop-down list does when the user picks an entry.
-        main.cmbProfile->setCurrentIndex(picked);
-        emit main.cmbProfile->activated(picked);
+        profileBox(main)->setCurrentIndex(picked);
+        emit profileBox(main)->activated(picked);
         QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), bitrate);
         QCOMPARE(forms.opSettingForm->OutputExtension, extension);
     }
@@ -200,7 +199,7 @@ private slots:
         {
             TForms forms = CreateForms(folder.executablePath(), {});
             forms.MainForm->show();
-            forms.MainForm->edtOutputFile->setText(QStringLiteral("/tmp/joined.avi"));
+            outputEdit(*forms.MainForm)->setText(QStringLiteral("/tmp/joined.avi"));
             forms.MainForm->close();
         }
         QCOMPARE(folder.readPreferences(),
@@ -229,27 +228,16 @@ private slots:
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        const QList<QToolButton*> listButtons = {main.tbtnUp, main.tbtnDown, main.tbtnRemove, main.tbtnClear,
-                                                 main.tbtnStart};
-        for (QToolButton* b : listButtons)
-            QVERIFY(!b->isEnabled());
-        QVERIFY(!main.tbtnStop->isEnabled());
-        for (QToolButton* b : {main.tbtnAddFile, main.tbtnAddDir, main.tbtnSetting, main.tbtnAbout, main.tbtnHelp})
-            QVERIFY(b->isEnabled());
-
+        const QStringList controls{"tbtnAddFile", "tbtnAddDir", "tbtnUp",      "tbtnDown",  "tbtnRemove", "tbtnClear",
+                                   "tbtnStart",   "tbtnStop",   "tbtnSetting", "tbtnAbout", "tbtnHelp",   "ltvTask"};
+        QCOMPARE(enabledControls(main, controls),
+                 (QStringList{"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp", "ltvTask"}));
         main.SetBusyControls();
-        for (QWidget* w : std::initializer_list<QWidget*>{main.tbtnAddFile, main.tbtnAddDir, main.tbtnUp, main.tbtnDown,
-                                                          main.tbtnRemove, main.tbtnClear, main.tbtnStart,
-                                                          main.tbtnSetting, main.ltvTask})
-            QVERIFY(!w->isEnabled());
-        QVERIFY(main.tbtnStop->isEnabled());
-        QVERIFY(main.tbtnAbout->isEnabled());
-        QVERIFY(main.tbtnHelp->isEnabled());
-
+        QCOMPARE(enabledControls(main, controls), (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
         main.SetIdleControls();
-        QVERIFY(!main.tbtnStop->isEnabled());
-        QVERIFY(main.tbtnStart->isEnabled());
-        QVERIFY(main.ltvTask->isEnabled());
+        QStringList idle = controls;
+        idle.removeOne(QStringLiteral("tbtnStop"));
+        QCOMPARE(enabledControls(main, controls), idle);
     }
 
     void controlsCarryTheirNames() {
@@ -275,12 +263,12 @@ private slots:
             QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
             QCOMPARE(button->iconSize(), QSize(48, 48));
         }
-        QCOMPARE(main.ltvTask->headerItem()->text(0), QStringLiteral("Input File"));
-        QCOMPARE(main.ltvTask->columnWidth(0), 350);
-        QCOMPARE(main.ltvTask->columnWidth(3), 150);
-        QVERIFY(main.panltvTask->isVisibleTo(&main));
-        QVERIFY(!main.panBottomLeft->isVisibleTo(&main));
-        QCOMPARE(main.panBottomCenter->width(), 607);
+        QCOMPARE(taskList(main)->headerItem()->text(0), QStringLiteral("Input File"));
+        QCOMPARE(taskList(main)->columnWidth(0), 350);
+        QCOMPARE(taskList(main)->columnWidth(3), 150);
+        QVERIFY(control<QWidget>(main, "panltvTask")->isVisibleTo(&main));
+        QVERIFY(!control<QWidget>(main, "panBottomLeft")->isVisibleTo(&main));
+        QCOMPARE(control<QWidget>(main, "panBottomCenter")->width(), 607);
     }
 
     void openOutput_data() {
@@ -299,7 +287,7 @@ private slots:
         if (createFile)
             testing::writeFile(folder.path(relative), "x");
         TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->edtOutputFile->setText(folder.path(relative));
+        outputEdit(*forms.MainForm)->setText(folder.path(relative));
         forms.MainForm->bbtnOpenClick();
         if (opened == QLatin1String("<none>")) {
             QVERIFY(scripted().shellOpened.isEmpty());
@@ -315,11 +303,11 @@ private slots:
         TMainForm& main = *forms.MainForm;
         scripted().saveFileNext(QStringLiteral("/tmp/chosen.avi"));
         main.bbtnBrowserClick();
-        QCOMPARE(main.edtOutputFile->text(), QStringLiteral("/tmp/chosen.avi"));
+        QCOMPARE(outputEdit(main)->text(), QStringLiteral("/tmp/chosen.avi"));
         QCOMPARE(scripted().saveRequests.size(), 1);
         QCOMPARE(scripted().saveRequests[0].filter, main.SaveDialog1.filter);
         main.bbtnBrowserClick();
-        QCOMPARE(main.edtOutputFile->text(), QStringLiteral("/tmp/chosen.avi"));
+        QCOMPARE(outputEdit(main)->text(), QStringLiteral("/tmp/chosen.avi"));
 
         main.Image1Click();
         QCOMPARE(scripted().shellOpened, QStringList{QStringLiteral("https://www.tessaly.example/")});
@@ -393,7 +381,7 @@ private slots:
         QFETCH(bool, opens);
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
-        QLabel* logo = forms.MainForm->Image1;
+        QLabel* logo = control<QLabel>(*forms.MainForm, "Image1");
         QTest::mousePress(logo, button, Qt::NoModifier, logo->rect().center());
         QTest::mouseRelease(logo, button, Qt::NoModifier, inside ? logo->rect().center() : QPoint(-3, -3));
         QCOMPARE(scripted().shellOpened,

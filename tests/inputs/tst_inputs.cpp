@@ -2,8 +2,8 @@
 #include "app/Main.h"
 #include "job/EncoderCommand.h"
 #include "support/ContentCheck.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,9 +48,9 @@ private slots:
         // The option text of a shipped profile, as Start reads it.
         TForms forms = CreateForms(m_folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        const int index = main.cmbProfile->findText(QString::fromLatin1(Profile));
+        const int index = profileBox(main)->findText(QString::fromLatin1(Profile));
         QVERIFY(index >= 0);
-        main.cmbProfile->setCurrentIndex(index);
+        profileBox(main)->setCurrentIndex(index);
         main.cmbProfileChange();
         m_options = main.BuildEncoderOptions(main.ProfilePath());
         QVERIFY(!m_options.trimmed().isEmpty());

@@ -1,8 +1,8 @@
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "prefs/Settings.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+using testing::outputEdit;
 using testing::ProgramFolder;
 using testing::scripted;
 
@@ -83,7 +84,7 @@ private slots:
         folder.writePreferences(Stored);
         TForms forms = CreateForms(folder.executablePath(), {});
         forms.MainForm->show();
-        forms.MainForm->edtOutputFile->setText(QStringLiteral("/typed/on/main.avi"));
+        outputEdit(*forms.MainForm)->setText(QStringLiteral("/typed/on/main.avi"));
         forms.MainForm->tbtnSettingClick();
         QVERIFY(forms.SettingForm->isVisible());
         QVERIFY(!forms.MainForm->isEnabled());
@@ -102,7 +103,7 @@ private slots:
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         QVERIFY(dialog.isHidden());
         QVERIFY(forms.MainForm->isEnabled());
-        QCOMPARE(forms.MainForm->edtOutputFile->text(), QStringLiteral("/videos/edited.avi"));
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
         QCOMPARE(folder.readPreferences(),
                  QByteArray("[Main]\nOutput File=/videos/edited.avi\nTemp Dir=/scratch/\nAuto Open Dir=0\nAuto Exit=1\n"
                             "Auto Turn Off=1\nAsk=0\nOverwrite=1\nRename=0\n"));
@@ -115,7 +116,7 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
-        forms.MainForm->edtOutputFile->setText(QStringLiteral("/main.avi"));
+        outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
         forms.MainForm->tbtnSettingClick();
         const QString opened = Describe(dialog);
         Edit(dialog);
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(forms.MainForm->isEnabled());
         QCOMPARE(Describe(dialog), opened);
         QVERIFY(dialog.rdbRename->isChecked());
-        QCOMPARE(forms.MainForm->edtOutputFile->text(), QStringLiteral("/main.avi"));
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
         QCOMPARE(folder.readPreferences(), Stored);
     }
 
@@ -140,7 +141,7 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
-        forms.MainForm->edtOutputFile->setText(QStringLiteral("/main.avi"));
+        outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
         forms.MainForm->tbtnSettingClick();
         Edit(dialog);
         const QString edited = Describe(dialog);
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(forms.MainForm->isEnabled());
         QCOMPARE(Describe(dialog), edited);
         QCOMPARE(dialog.edtTempDir->text(), QStringLiteral("/scratch/"));
-        QCOMPARE(forms.MainForm->edtOutputFile->text(), QStringLiteral("/main.avi"));
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
         QCOMPARE(folder.readPreferences(), Stored);
         // The next opening takes the main window's output file again.
         forms.MainForm->tbtnSettingClick();
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QVERIFY(dialog.isVisible());
         QVERIFY(!forms.MainForm->isEnabled());
-        QCOMPARE(forms.MainForm->edtOutputFile->text(), QStringLiteral("/videos/edited.avi"));
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
         QCOMPARE(folder.readPreferences(), Stored);
         dialog.btnCancelClick();
     }

@@ -4,8 +4,8 @@
 #include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileSections.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+using testing::profileBox;
 using testing::ProgramFolder;
 using testing::scripted;
 
@@ -52,7 +53,7 @@ QStringList items(const QComboBox* box) {
 
 // Selects `name` on the main window as the user would.
 void selectProfile(TMainForm& main, const QString& name) {
-    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(name));
+    profileBox(main)->setCurrentIndex(profileBox(main)->findText(name));
     main.cmbProfileChange();
 }
 } // namespace
@@ -132,7 +133,7 @@ private slots:
         folder.writeProfile(QStringLiteral("LOUD.BPF"), "[Main]\nType=mpg\n");
         folder.writeProfile(QStringLiteral("Old.bpf.bak"), "[Main]\nType=bad\n");
         TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(items(forms.MainForm->cmbProfile), (QStringList{"LOUD", "Web.small"}));
+        QCOMPARE(items(profileBox(*forms.MainForm)), (QStringList{"LOUD", "Web.small"}));
         selectProfile(*forms.MainForm, QStringLiteral("Web.small"));
         QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/Web.small.bpf")));
         QCOMPARE(forms.opSettingForm->OutputExtension, QStringLiteral(".flv"));
@@ -182,7 +183,7 @@ private slots:
         folder.writePreferences("[Main]\nProfile=0\n");
         TForms forms = CreateForms(folder.executablePath(), {});
         forms.MainForm->show();
-        QCOMPARE(forms.MainForm->cmbProfile->count(), 0);
+        QCOMPARE(profileBox(*forms.MainForm)->count(), 0);
         QCOMPARE(forms.opSettingForm->OutputExtension, QString());
         QCOMPARE(forms.opSettingForm->cmbVcodec->count(), 0);
         const QString path = forms.MainForm->ProfilePath();
@@ -209,7 +210,7 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
         main.show();
-        QCOMPARE(main.cmbProfile->currentIndex(), 0);
+        QCOMPARE(profileBox(main)->currentIndex(), 0);
         const TIniFile profile(main.ProfilePath());
         const TopSettingForm& dialog = *forms.opSettingForm;
         QCOMPARE(LookUpProfileValue(profile, profile::VideoCodec, dialog.cmbVcodec->currentIndex(), QString()),
@@ -230,8 +231,8 @@ private slots:
         folder.writeProfile(QStringLiteral("~long.bpf"), "[Channels]\nItems=1\nCaption0=" + QByteArray(40, 'W') + "\n");
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        for (int p = 0; p + 1 < main.cmbProfile->count(); ++p) {
-            main.cmbProfile->setCurrentIndex(p);
+        for (int p = 0; p + 1 < profileBox(main)->count(); ++p) {
+            profileBox(main)->setCurrentIndex(p);
             main.cmbProfileChange();
             for (QComboBox* box : forms.opSettingForm->findChildren<QComboBox*>()) {
                 QStyleOptionComboBox option;
@@ -244,10 +245,10 @@ private slots:
                                  2;
                 for (int i = 0; i < box->count(); ++i)
                     QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= room,
-                             qPrintable(main.cmbProfile->currentText() + QStringLiteral(": ") + box->itemText(i)));
+                             qPrintable(profileBox(main)->currentText() + QStringLiteral(": ") + box->itemText(i)));
             }
         }
-        main.cmbProfile->setCurrentIndex(main.cmbProfile->count() - 1);
+        profileBox(main)->setCurrentIndex(profileBox(main)->count() - 1);
         main.cmbProfileChange();
         QComboBox* channels = forms.opSettingForm->cmbChannels;
         QVERIFY(channels->view()->minimumWidth() > channels->fontMetrics().horizontalAdvance(channels->itemText(0)));

@@ -13,8 +13,8 @@
 #include "profiles/ProfileSections.h"
 #include "support/ContentCheck.h"
 #include "support/MediaInfoTool.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -147,10 +147,10 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
         TopSettingForm& dialog = *forms.opSettingForm;
-        QVERIFY2(main.cmbProfile->count() >= 6, "the shipped profiles are missing");
+        QVERIFY2(profileBox(main)->count() >= 6, "the shipped profiles are missing");
         QSet<QString> seen;
-        for (int p = 0; p < main.cmbProfile->count(); ++p) {
-            main.cmbProfile->setCurrentIndex(p);
+        for (int p = 0; p < profileBox(main)->count(); ++p) {
+            profileBox(main)->setCurrentIndex(p);
             main.cmbProfileChange();
             const QString path = main.ProfilePath();
             const TIniFile ini(path);
@@ -174,7 +174,7 @@ private slots:
                 const QString audio = AudioFormats.contains(audioCaption)
                                           ? audioCaption
                                           : LookUpProfileValue(ini, profile::AudioCodec, state.audioCodec, QString());
-                const QString name = main.cmbProfile->currentText() + QStringLiteral(" / ") +
+                const QString name = profileBox(main)->currentText() + QStringLiteral(" / ") +
                                      (varied ? varied->toolTip() + QStringLiteral(" = ") + varied->itemText(choice)
                                              : QStringLiteral("preselected"));
                 QTest::newRow(qPrintable(name))

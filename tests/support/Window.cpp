@@ -28,6 +28,14 @@ QAction* menuAction(const QWidget& main, const char* name) {
     return control<QAction>(main, name);
 }
 
+QStringList enabledControls(const QWidget& main, const QStringList& names) {
+    QStringList enabled;
+    for (const QString& name : names)
+        if (control<QObject>(main, qPrintable(name))->property("enabled").toBool())
+            enabled << name;
+    return enabled;
+}
+
 namespace {
 QStringList column(const QWidget& main, int index) {
     const QTreeWidget* list = taskList(main);

@@ -1,8 +1,8 @@
 #include "Clips.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 #include "tasks/TaskRows.h"
 
 #include <QAction>
@@ -20,37 +20,27 @@
 
 #include <clocale>
 
-using testing::Clips;
-using testing::ProgramFolder;
-using testing::scripted;
+using namespace testing;
 
 namespace {
-QStringList captions(const TMainForm& w) {
-    QStringList list;
-    for (int i = 0; i < w.ltvTask->topLevelItemCount(); ++i)
-        list << w.ltvTask->topLevelItem(i)->text(0);
-    return list;
-}
-
 QString selectionText(const TMainForm& w) {
     QString text;
-    for (int i = 0; i < w.ltvTask->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = w.ltvTask->topLevelItem(i);
+    for (int i = 0; i < taskList(w)->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = taskList(w)->topLevelItem(i);
         text += SubItemText(*row, 3) + (row->isSelected() ? QStringLiteral("* ") : QStringLiteral(" "));
     }
     return text.trimmed();
 }
 
+const QStringList ListButtons{"tbtnUp", "tbtnDown", "tbtnRemove", "tbtnClear", "tbtnStart"};
+
 bool listButtonsEnabled(const TMainForm& w, bool enabled) {
-    for (const QToolButton* b : {w.tbtnUp, w.tbtnDown, w.tbtnRemove, w.tbtnClear, w.tbtnStart})
-        if (b->isEnabled() != enabled)
-            return false;
-    return true;
+    return enabledControls(w, ListButtons) == (enabled ? ListButtons : QStringList());
 }
 
 void pressKey(TMainForm& w, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.ltvTask, &press);
+    QCoreApplication::sendEvent(taskList(w), &press);
 }
 
 // A folder of clips named as asked (each a copy of the .avi clip).
@@ -88,8 +78,8 @@ private slots:
         w.tbtnAddFileClick();
 
         QStringList expected = chosen.mid(1, 7) + QStringList{chosen.first()};
-        QCOMPARE(captions(w), expected);
-        for (int i = 0; i < w.ltvTask->topLevelItemCount(); ++i) {
+        QCOMPARE(rowPaths(w), expected);
+        for (int i = 0; i < taskList(w)->topLevelItemCount(); ++i) {
             ltvItemData record;
             w.ReadTaskRecord(i, WhichAll, record);
             const bool audio = record.FilePath == clips.audioOnly();
@@ -111,7 +101,7 @@ private slots:
         QCOMPARE(m.icon, platform::MsgIcon::Information);
         QCOMPARE(m.buttons, platform::MsgButtons(platform::Ok));
         QVERIFY(listButtonsEnabled(w, true));
-        QVERIFY(w.panltvTask->isHidden());
+        QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
     }
 
     void onlyUnreadableFiles() {
@@ -119,7 +109,7 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& w = *forms.MainForm;
         w.AddTaskFile(Clips::get().zeroBytes());
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 0);
+        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages.first().title, QStringLiteral("File Not Added"));
         // Adding again is no duplicate: the row did not stay.
@@ -149,8 +139,8 @@ private slots:
         const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {name});
         TForms forms = CreateForms(folder.executablePath(), {});
         forms.MainForm->AddTaskFile(paths[0]);
-        QCOMPARE(captions(*forms.MainForm), paths);
-        QCOMPARE(SubItemText(*forms.MainForm->ltvTask->topLevelItem(0), 1), QStringLiteral("64x48"));
+        QCOMPARE(rowPaths(*forms.MainForm), paths);
+        QCOMPARE(SubItemText(*taskList(*forms.MainForm)->topLevelItem(0), 1), QStringLiteral("64x48"));
         QVERIFY(scripted().messages.isEmpty());
     }
 
@@ -162,7 +152,7 @@ private slots:
         w.AddTaskFile(paths[0]);
         scripted().answerNext(platform::No);
         w.AddTaskFile(paths[0]);
-        QCOMPARE(captions(w), QStringList{paths[0]});
+        QCOMPARE(rowPaths(w), QStringList{paths[0]});
         QCOMPARE(scripted().messages.size(), 1);
         const testing::ShownMessage& m = scripted().messages.first();
         QCOMPARE(m.title, QStringLiteral("Already Listed"));
@@ -173,12 +163,12 @@ private slots:
 
         scripted().answerNext(platform::Yes);
         w.AddTaskFile(paths[0]);
-        QCOMPARE(captions(w), (QStringList{paths[0], paths[0]}));
+        QCOMPARE(rowPaths(w), (QStringList{paths[0], paths[0]}));
         w.AddTaskFile(paths[1]); // another letter case: no question
         QCOMPARE(scripted().messages.size(), 2);
 
         // One of the two equal rows removed: the other still counts.
-        w.ltvTask->topLevelItem(0)->setSelected(true);
+        taskList(w)->topLevelItem(0)->setSelected(true);
         w.tbtnRemoveClick();
         scripted().answerNext(platform::No);
         w.AddTaskFile(paths[0]);
@@ -186,7 +176,7 @@ private slots:
         w.tbtnClearClick();
         w.AddTaskFile(paths[0]);
         QCOMPARE(scripted().messages.size(), 3);
-        QCOMPARE(captions(w), QStringList{paths[0]});
+        QCOMPARE(rowPaths(w), QStringList{paths[0]});
     }
 
     void addFilesDialog() {
@@ -195,12 +185,12 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& w = *forms.MainForm;
         w.tbtnAddFileClick(); // cancelled
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 0);
+        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
         QVERIFY(listButtonsEnabled(w, false));
-        QVERIFY(!w.panltvTask->isHidden());
+        QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
         scripted().chooseFilesNext(paths);
         w.tbtnAddFileClick();
-        QCOMPARE(captions(w), (QStringList{paths[1], paths[2], paths[0]}));
+        QCOMPARE(rowPaths(w), (QStringList{paths[1], paths[2], paths[0]}));
         QCOMPARE(scripted().openRequests.size(), 2);
         QCOMPARE(scripted().openRequests.last().filterIndex, 0);
         QVERIFY(scripted().openRequests.last().filter.startsWith(QStringLiteral("All Support Files")));
@@ -230,12 +220,12 @@ private slots:
         TMainForm& w = *forms.MainForm;
         for (const QString& path : paths)
             w.AddTaskFile(path);
-        w.ltvTask->setCurrentItem(w.ltvTask->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+        taskList(w)->setCurrentItem(taskList(w)->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
         for (int row : selected)
-            w.ltvTask->topLevelItem(row)->setSelected(true);
+            taskList(w)->topLevelItem(row)->setSelected(true);
         up ? w.tbtnUpClick() : w.tbtnDownClick();
         QCOMPARE(selectionText(w), expected);
-        QCOMPARE(w.ltvTask->currentIndex().row(), 1);
+        QCOMPARE(taskList(w)->currentIndex().row(), 1);
         // Every text of a row went with it.
         for (int i = 0; i < 3; ++i) {
             ltvItemData record;
@@ -254,24 +244,24 @@ private slots:
             w.AddTaskFile(path);
         w.EnableListButtonsIfRows();
         w.tbtnRemoveClick(); // nothing selected
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 4);
-        w.ltvTask->topLevelItem(3)->setSelected(true);
-        w.ltvTask->topLevelItem(1)->setSelected(true);
+        QCOMPARE(taskList(w)->topLevelItemCount(), 4);
+        taskList(w)->topLevelItem(3)->setSelected(true);
+        taskList(w)->topLevelItem(1)->setSelected(true);
         pressKey(w, Qt::Key_Delete);
         QCOMPARE(selectionText(w), QStringLiteral("A C"));
         QVERIFY(listButtonsEnabled(w, true));
         pressKey(w, Qt::Key_Backspace);
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 0);
+        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
         QVERIFY(listButtonsEnabled(w, false));
-        QVERIFY(w.panltvTask->isHidden());
+        QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
         QVERIFY(scripted().messages.isEmpty());
 
         w.AddTaskFile(paths[0]);
         w.EnableListButtonsIfRows();
-        w.ltvTask->topLevelItem(0)->setSelected(true);
+        taskList(w)->topLevelItem(0)->setSelected(true);
         w.tbtnRemoveClick();
         QVERIFY(listButtonsEnabled(w, false));
-        QVERIFY(w.panltvTask->isHidden());
+        QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
     }
 
     void openAndMenu() {
@@ -280,19 +270,19 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& w = *forms.MainForm;
         w.ppmTaskPopup();
-        QVERIFY(!w.Open1->isEnabled() && !w.Remove1->isEnabled() && !w.Clear1->isEnabled());
-        QVERIFY(w.AddFiles1->isEnabled() && w.AddDirectorys1->isEnabled());
+        QCOMPARE(enabledControls(w, {"Open1", "AddFiles1", "AddDirectorys1", "Remove1", "Clear1"}),
+                 (QStringList{"AddFiles1", "AddDirectorys1"}));
         for (const QString& path : paths)
             w.AddTaskFile(path);
         w.ltvTaskDblClick();
         QVERIFY(scripted().shellOpened.isEmpty());
         w.ppmTaskPopup();
-        QVERIFY(!w.Open1->isEnabled() && !w.Remove1->isEnabled() && w.Clear1->isEnabled());
-        w.ltvTask->topLevelItem(2)->setSelected(true);
-        w.ltvTask->topLevelItem(1)->setSelected(true);
+        QCOMPARE(enabledControls(w, {"Open1", "Remove1", "Clear1"}), QStringList{"Clear1"});
+        taskList(w)->topLevelItem(2)->setSelected(true);
+        taskList(w)->topLevelItem(1)->setSelected(true);
         w.ppmTaskPopup();
-        QVERIFY(w.Open1->isEnabled() && w.Remove1->isEnabled() && w.Clear1->isEnabled());
-        w.Open1->trigger();
+        QCOMPARE(enabledControls(w, {"Open1", "Remove1", "Clear1"}), (QStringList{"Open1", "Remove1", "Clear1"}));
+        menuAction(w, "Open1")->trigger();
         QCOMPARE(scripted().shellOpened, QStringList{paths[1]});
     }
 
@@ -301,15 +291,15 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& w = *forms.MainForm;
         const auto resizeTo = [&w](int width) {
-            const QSize old = w.ltvTask->size();
-            w.ltvTask->resize(width, 300);
-            QResizeEvent event(w.ltvTask->size(), old);
-            QCoreApplication::sendEvent(w.ltvTask, &event);
+            const QSize old = taskList(w)->size();
+            taskList(w)->resize(width, 300);
+            QResizeEvent event(taskList(w)->size(), old);
+            QCoreApplication::sendEvent(taskList(w), &event);
         };
         const auto widths = [&w] {
             QList<int> list;
             for (int c = 0; c < 4; ++c)
-                list << w.ltvTask->columnWidth(c);
+                list << taskList(w)->columnWidth(c);
             return list;
         };
         QCOMPARE(widths(), (QList<int>{350, 90, 80, 150}));
@@ -329,14 +319,14 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& w = *forms.MainForm;
         w.tbtnAddDirClick(); // cancelled
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 0);
-        QVERIFY(!w.panltvTask->isHidden());
+        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
+        QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
         scripted().chooseFolderNext(folder.path(QStringLiteral("v/d.avi")));
         scripted().chooseFolderNext(v);
         w.tbtnAddDirClick();
         w.tbtnAddDirClick();
         QCOMPARE(scripted().folderTitles, QStringList(3, QStringLiteral("Add a directory to the Task List")));
-        QCOMPARE(captions(w), (QStringList{v + "/d.avi/inner.avi", v + "/A.avi", v + "/b.wmv", v + "/e.MPEG"}));
+        QCOMPARE(rowPaths(w), (QStringList{v + "/d.avi/inner.avi", v + "/A.avi", v + "/b.wmv", v + "/e.MPEG"}));
         QVERIFY(listButtonsEnabled(w, true));
 
         // A folder without supported files adds nothing and leaves the welcome panel alone.
@@ -345,8 +335,8 @@ private slots:
         testing::writeFile(empty + QStringLiteral("/notes.txt"), "x");
         TForms second = CreateForms(other.executablePath(), {});
         second.MainForm->AddTaskFolder(empty);
-        QCOMPARE(second.MainForm->ltvTask->topLevelItemCount(), 0);
-        QVERIFY(!second.MainForm->panltvTask->isHidden());
+        QCOMPARE(taskList(*second.MainForm)->topLevelItemCount(), 0);
+        QVERIFY(!control<QWidget>(*second.MainForm, "panltvTask")->isHidden());
     }
 
     // While a folder is being added events run, but nothing else may change the list or start a job.
@@ -360,23 +350,21 @@ private slots:
         bool ran = false;
         QTimer::singleShot(0, &w, [&] {
             ran = true;
-            for (const QToolButton* b :
-                 {w.tbtnAddFile, w.tbtnAddDir, w.tbtnUp, w.tbtnDown, w.tbtnRemove, w.tbtnClear, w.tbtnStart})
-                QVERIFY(!b->isEnabled());
+            QCOMPARE(enabledControls(w, QStringList{"tbtnAddFile", "tbtnAddDir"} + ListButtons), QStringList());
             w.tbtnClearClick();
             pressKey(w, Qt::Key_Backspace);
             w.HandleDroppedFiles(extra);
             w.tbtnAddFileClick();
             w.tbtnAddDirClick();
             w.ppmTaskPopup();
-            QVERIFY(!w.AddFiles1->isEnabled() && !w.Clear1->isEnabled());
+            QCOMPARE(enabledControls(w, {"AddFiles1", "Clear1"}), QStringList());
         });
         w.AddTaskFolder(v);
         QVERIFY(ran);
-        QCOMPARE(captions(w), paths);
+        QCOMPARE(rowPaths(w), paths);
         QVERIFY(scripted().openRequests.isEmpty());
         QVERIFY(scripted().folderTitles.isEmpty());
-        QVERIFY(w.tbtnAddFile->isEnabled() && w.tbtnAddDir->isEnabled());
+        QCOMPARE(enabledControls(w, {"tbtnAddFile", "tbtnAddDir"}), (QStringList{"tbtnAddFile", "tbtnAddDir"}));
         // The states from before came back; the caller enables the list buttons for the new rows.
         QVERIFY(listButtonsEnabled(w, false));
         w.EnableListButtonsIfRows();
@@ -398,15 +386,15 @@ private slots:
         TMainForm& w = *forms.MainForm;
 
         w.HandleDroppedFiles({single[0], v, single[2], folder.path(QStringLiteral("nothing.avi")), single[1], deep});
-        QCOMPARE(captions(w), (QStringList{single[0], v + "/a.mpg", v + "/b.avi", single[1], deep}));
+        QCOMPARE(rowPaths(w), (QStringList{single[0], v + "/a.mpg", v + "/b.avi", single[1], deep}));
         QCOMPARE(scripted().messages.size(), 1); // nothing.avi cannot be opened
         QVERIFY(scripted().messages.first().text.contains(folder.path(QStringLiteral("nothing.avi"))));
         QVERIFY(listButtonsEnabled(w, true));
 
         // During a job the list control is off and a drop changes nothing.
-        w.ltvTask->setEnabled(false);
+        taskList(w)->setEnabled(false);
         w.HandleDroppedFiles({v});
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 5);
+        QCOMPARE(taskList(w)->topLevelItemCount(), 5);
     }
 
     void dropEvents() {
@@ -421,9 +409,9 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &drop);
-        QCOMPARE(captions(w), paths);
+        QCOMPARE(rowPaths(w), paths);
 
-        w.ltvTask->setEnabled(false);
+        taskList(w)->setEnabled(false);
         QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &refused);
         QVERIFY(!refused.isAccepted());
@@ -438,9 +426,9 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {files[1], folder.path(QStringLiteral("f/notes.txt")), v,
                                                              folder.path(QStringLiteral("missing.avi")), files[0]});
         TMainForm& w = *forms.MainForm;
-        QCOMPARE(captions(w), (QStringList{files[1], v + "/a.avi", v + "/b.avi", files[0]}));
+        QCOMPARE(rowPaths(w), (QStringList{files[1], v + "/a.avi", v + "/b.avi", files[0]}));
         QVERIFY(listButtonsEnabled(w, true));
-        QVERIFY(w.panltvTask->isHidden());
+        QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
         QCoreApplication::processEvents();
         QVERIFY(scripted().messages.isEmpty());
     }
@@ -457,7 +445,7 @@ private slots:
         scripted().answerNext(platform::Yes);
         TForms forms = CreateForms(folder.executablePath(), {list, clips[1]});
         TMainForm& w = *forms.MainForm;
-        QCOMPARE(captions(w), (QStringList{clips[0], v + "/a.avi", v + "/b.avi"}));
+        QCOMPARE(rowPaths(w), (QStringList{clips[0], v + "/a.avi", v + "/b.avi"}));
         QVERIFY(QFile::exists(list));
         // The question came at once; the message waits until the window is up.
         QCOMPARE(scripted().messages.size(), 1);
@@ -474,8 +462,8 @@ private slots:
         const QString list = folder.path(QStringLiteral("gone.TMP"));
         TForms forms = CreateForms(folder.executablePath(), {list, clips[0]});
         TMainForm& w = *forms.MainForm;
-        QCOMPARE(w.ltvTask->topLevelItemCount(), 0);
-        QVERIFY(!w.panltvTask->isHidden());
+        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
+        QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
         QVERIFY(scripted().messages.isEmpty());
         QTRY_COMPARE(scripted().messages.size(), 1);
         const testing::ShownMessage& m = scripted().messages.first();
