@@ -1,0 +1,119 @@
+#include "support/TestMain.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+// The folders under src/, bottom up. A folder includes its own headers and those of lower folders
+// only; folders of one rank stay apart, so no circle can form. kelto is a program of its own.
+const QHash<QString, int> Ranks{{"platform", 0}, {"base", 1},  {"prefs", 2}, {"tasks", 3},
+                                {"profiles", 3}, {"about", 3}, {"job", 4},   {"app", 5}};
+const QString Kelto = QStringLiteral("kelto");
+
+// Why a file in folder `from` may not include a header of folder `to`; empty when it may.
+QString includeRefusal(const QString& from, const QString& to) {
+    if (from == to)
+        return QString();
+    if (from == Kelto || to == Kelto)
+        return QStringLiteral("kelto and the program include nothing of each other");
+    for (const QString& folder : {from, to})
+        if (!Ranks.contains(folder))
+            return QStringLiteral("the folder %1 has no place in the layers").arg(folder);
+    const int fromRank = Ranks[from], toRank = Ranks[to];
+    if (toRank < fromRank)
+        return QString();
+    return QStringLiteral("%1 (rank %2) includes %3 (rank %4) %5")
+        .arg(from)
+        .arg(fromRank)
+        .arg(to)
+        .arg(toRank)
+        .arg(toRank == fromRank ? QStringLiteral("sideways") : QStringLiteral("upward"));
+}
+} // namespace
+
+class TestCodeShape : public QObject {
+    Q_OBJECT
+
+private slots:
+    void includeRule_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("own folder") << "job"
+                                    << "job" << QString();
+        QTest::newRow("downward") << "app"
+                                  << "job" << QString();
+        QTest::newRow("down to the bottom") << "base"
+                                            << "platform" << QString();
+        QTest::newRow("upward") << "platform"
+                                << "base"
+                                << "platform (rank 0) includes base (rank 1) upward";
+        QTest::newRow("sideways") << "tasks"
+                                  << "profiles"
+                                  << "tasks (rank 3) includes profiles (rank 3) sideways";
+        QTest::newRow("into kelto") << "job"
+                                    << "kelto"
+                                    << "kelto and the program include nothing of each other";
+        QTest::newRow("out of kelto") << "kelto"
+                                      << "platform"
+                                      << "kelto and the program include nothing of each other";
+        QTest::newRow("kelto's own") << "kelto"
+                                     << "kelto" << QString();
+        QTest::newRow("unknown folder") << "media"
+                                        << "base"
+                                        << "the folder media has no place in the layers";
+        QTest::newRow("unknown header folder") << "app"
+                                               << "media"
+                                               << "the folder media has no place in the layers";
+    }
+    void includeRule() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, refusal);
+        QCOMPARE(includeRefusal(from, to), refusal);
+    }
+
+    // Every folder of src/ has its place, and every `#include "folder/File.h"` keeps to the rule.
+    void sourceTreeKeepsTheLayers() {
+        const QString src = QStringLiteral(TESSALY_SOURCE_DIR "/src/");
+        QStringList faults;
+        QDirIterator folders(src, QDir::Dirs | QDir::NoDotAndDotDot);
+        while (folders.hasNext()) {
+            const QString folder = folders.next().mid(src.size());
+            if (folder != Kelto && !Ranks.contains(folder))
+                faults << QStringLiteral("src/%1: the folder has no place in the layers").arg(folder);
+        }
+        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"/]+)/[^\"]*\""));
+        QDirIterator files(src, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        int read = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = path.mid(src.size());
+            const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            ++read;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QRegularExpressionMatch match = include.match(lines[i]);
+                if (!match.hasMatch())
+                    continue;
+                const QString refusal =
+                    includeRefusal(relative.contains(QLatin1Char('/')) ? folder : QString(), match.captured(1));
+                if (!refusal.isEmpty())
+                    faults << QStringLiteral("src/%1:%2: %3: %4")
+                                  .arg(relative)
+                                  .arg(i + 1)
+                                  .arg(lines[i].trimmed(), refusal);
+            }
+        }
+        QVERIFY2(read > 50, qPrintable(QStringLiteral("only %1 source files under %2").arg(read).arg(src)));
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+};
+
+TESSALY_TEST_MAIN(TestCodeShape)
+#include "tst_code_shape.moc"
