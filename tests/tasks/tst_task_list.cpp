@@ -1,6 +1,6 @@
-#include "Clips.h"
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "support/Clips.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 #include "tasks/TaskRows.h"

@@ -1,0 +1,179 @@
+#include "about/About.h"
+#include "job/Job.h"
+#include "prefs/IniFile.h"
+#include "prefs/Preferences.h"
+#include "support/Clips.h"
+#include "support/ScriptedServices.h"
+#include "support/TestMain.h"
+#include "support/Window.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+const QStringList Toolbar{"tbtnAddFile", "tbtnAddDir", "tbtnUp",      "tbtnDown",  "tbtnRemove", "tbtnClear",
+                          "tbtnStart",   "tbtnStop",   "tbtnSetting", "tbtnAbout", "tbtnHelp"};
+
+void click(const Window& w, const char* button) {
+    QTest::mouseClick(w.button(button), Qt::LeftButton);
+}
+// An item of the task list's popup menu, as it is after the menu opened.
+void pick(const Window& w, const char* item) {
+    w.main->ppmTaskPopup();
+    w.control<QAction>(item)->trigger();
+}
+// Selects only row `row`, by a click on it.
+void clickRow(const Window& w, int row) {
+    QTreeWidget* list = w.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->topLevelItem(row)).center());
+}
+QStringList names(const QStringList& paths) {
+    QStringList result;
+    for (const QString& path : paths)
+        result << path.section(QLatin1Char('/'), -1);
+    return result;
+}
+QString lastMessage() {
+    return scripted().messages.isEmpty()
+               ? QString()
+               : scripted().messages.last().text + QLatin1Char('|') + scripted().messages.last().title;
+}
+} // namespace
+
+// Whole flows as a user drives them: clicks on the toolbar, items of the task list's menu, the
+// dialogs' buttons; checked by what the window shows, the messages and the files.
+class TestFlows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clips::get(); }
+    void init() { scripted().reset(); }
+    void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
+
+    void addMoveRemoveClear() {
+        Window w;
+        QStringList clips;
+        for (const char* name : {"A.avi", "B.avi", "C.avi", "D.avi"}) {
+            clips << w.work(QStringLiteral("clips/") + QLatin1String(name));
+            Clips::get().copyVideo(QStringLiteral("avi"), clips.last());
+        }
+        QCOMPARE(enabledControls(*w.main, Toolbar),
+                 (QStringList{"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"}));
+
+        // The open dialog hands the first chosen file over last.
+        scripted().chooseFilesNext(clips.mid(0, 3));
+        click(w, "tbtnAddFile");
+        QCOMPARE(names(w.inputs()), (QStringList{"B.avi", "C.avi", "A.avi"}));
+        QCOMPARE(w.statuses(), QStringList(3, StatusOK));
+        QVERIFY(w.control<QWidget>("panltvTask")->isHidden());
+        QStringList idle = Toolbar;
+        idle.removeOne(QStringLiteral("tbtnStop"));
+        QCOMPARE(enabledControls(*w.main, Toolbar), idle);
+
+        clickRow(w, 2);
+        click(w, "tbtnUp");
+        click(w, "tbtnUp");
+        QCOMPARE(names(w.inputs()), (QStringList{"A.avi", "B.avi", "C.avi"}));
+        click(w, "tbtnDown");
+        QCOMPARE(names(w.inputs()), (QStringList{"B.avi", "A.avi", "C.avi"}));
+
+        scripted().chooseFilesNext({clips[3]});
+        pick(w, "AddFiles1");
+        QCOMPARE(names(w.inputs()), (QStringList{"B.avi", "A.avi", "C.avi", "D.avi"}));
+        clickRow(w, 1);
+        pick(w, "Open1");
+        QCOMPARE(scripted().shellOpened, QStringList{clips[0]});
+        pick(w, "Remove1");
+        QCOMPARE(names(w.inputs()), (QStringList{"B.avi", "C.avi", "D.avi"}));
+        clickRow(w, 0);
+        click(w, "tbtnRemove");
+        QCOMPARE(names(w.inputs()), (QStringList{"C.avi", "D.avi"}));
+
+        click(w, "tbtnClear");
+        // The emptied list stays in place of the welcome panel.
+        QCOMPARE(w.inputs(), QStringList());
+        QVERIFY(w.control<QWidget>("panltvTask")->isHidden());
+        QCOMPARE(enabledControls(*w.main, Toolbar),
+                 (QStringList{"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"}));
+
+        scripted().chooseFolderNext(w.work(QStringLiteral("clips")));
+        pick(w, "AddDirectorys1");
+        QCOMPARE(names(w.inputs()), (QStringList{"A.avi", "B.avi", "C.avi", "D.avi"}));
+        pick(w, "Clear1");
+        QCOMPARE(w.inputs(), QStringList());
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void startToComplete() {
+        Window w;
+        w.encoder->script(AllWell);
+        w.addRows(2);
+        click(w, "tbtnStart");
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+        QCOMPARE(lastMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
+        QCOMPARE(scripted().messages.size(), 1);
+        // The scripted encoder writes its arguments: the output is the joining run's.
+        QCOMPARE(readFile(w.output()->text()), w.encoder->runs().last().join(QChar(0x1f)).toUtf8());
+        QCOMPARE(w.control<QProgressBar>("pgbTotal")->value(), 100);
+        QVERIFY(w.idle());
+    }
+
+    void startThenStop() {
+        Window w;
+        w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
+        w.addRows(2);
+        QStringList busy;
+        w.whenOutput(1, StatusConverting, [&] {
+            busy = enabledControls(*w.main, Toolbar + QStringList{"ltvTask"});
+            click(w, "tbtnStop");
+        });
+        click(w, "tbtnStart");
+        QCOMPARE(busy, (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
+        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusStop}));
+        QCOMPARE(lastMessage(), QStringLiteral("The Coversion is canceled.|Cancel"));
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(w.output()->text()));
+        QVERIFY(!QFileInfo::exists(w.temp(0)));
+        QVERIFY(w.idle());
+    }
+
+    // Cancel forgets what was typed in the dialog; OK keeps it and writes it to Preferences.ini.
+    void settingsCancelAndOk() {
+        Window w;
+        const QString before = w.settings()->edtTempDir->text();
+        const QString typed = w.work(QStringLiteral("typed temp"));
+        for (QPushButton* button : {w.settings()->btnCancel, w.settings()->btnOK}) {
+            click(w, "tbtnSetting");
+            QVERIFY(w.settings()->isVisible());
+            QVERIFY(!w.main->isEnabled());
+            w.settings()->edtTempDir->setText(typed);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!w.settings()->isVisible());
+            QVERIFY(w.main->isEnabled());
+            const bool ok = button == w.settings()->btnOK;
+            QCOMPARE(w.settings()->edtTempDir->text(), ok ? typed : before);
+            QCOMPARE(TIniFile(w.folder.path(QStringLiteral("Preferences.ini")))
+                         .ReadString(prefs::MainSection, QStringLiteral("Temp Dir"), QString()),
+                     ok ? typed : QString());
+        }
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void aboutShowsAndCloses() {
+        Window w;
+        click(w, "tbtnAbout");
+        QVERIFY(w.main->AboutForm->isVisible());
+        QVERIFY(!w.main->isEnabled());
+        QTest::mouseClick(w.main->AboutForm->btnOK, Qt::LeftButton);
+        QVERIFY(!w.main->AboutForm->isVisible());
+        QVERIFY(w.main->isEnabled());
+        QVERIFY(scripted().messages.isEmpty());
+    }
+};
+
+TESSALY_TEST_MAIN(TestFlows)
+#include "tst_flows.moc"
