@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+using testing::dataRow;
 using testing::ProgramFolder;
 using testing::scripted;
 using testing::toolButton;
@@ -29,11 +30,9 @@ private slots:
     void textsFollowTheProgram_data() {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<QString>("version");
-        QTest::newRow("no preferences file") << QByteArray() << QStringLiteral("Version 2.0");
-        QTest::newRow("version key") << QByteArray("[Main]\nVersion = \"3.1 beta\"\n")
-                                     << QStringLiteral("Version 3.1 beta");
-        QTest::newRow("version in another section")
-            << QByteArray("[Default]\nVersion=7\n") << QStringLiteral("Version 2.0");
+        dataRow("no preferences file", QByteArray(), QStringLiteral("Version 2.0"));
+        dataRow("version key", QByteArray("[Main]\nVersion = \"3.1 beta\"\n"), QStringLiteral("Version 3.1 beta"));
+        dataRow("version in another section", QByteArray("[Default]\nVersion=7\n"), QStringLiteral("Version 2.0"));
     }
     void textsFollowTheProgram() {
         QFETCH(QByteArray, preferences);

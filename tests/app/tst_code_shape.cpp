@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using testing::dataRow;
+
 namespace {
 // The folders under src/, bottom up. A folder includes its own headers and those of lower folders
 // only; folders of one rank stay apart, so no circle can form. kelto is a program of its own.
@@ -42,32 +44,16 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("own folder") << "job"
-                                    << "job" << QString();
-        QTest::newRow("downward") << "app"
-                                  << "job" << QString();
-        QTest::newRow("down to the bottom") << "base"
-                                            << "platform" << QString();
-        QTest::newRow("upward") << "platform"
-                                << "base"
-                                << "platform (rank 0) includes base (rank 1) upward";
-        QTest::newRow("sideways") << "tasks"
-                                  << "profiles"
-                                  << "tasks (rank 3) includes profiles (rank 3) sideways";
-        QTest::newRow("into kelto") << "job"
-                                    << "kelto"
-                                    << "kelto and the program include nothing of each other";
-        QTest::newRow("out of kelto") << "kelto"
-                                      << "platform"
-                                      << "kelto and the program include nothing of each other";
-        QTest::newRow("kelto's own") << "kelto"
-                                     << "kelto" << QString();
-        QTest::newRow("unknown folder") << "media"
-                                        << "base"
-                                        << "the folder media has no place in the layers";
-        QTest::newRow("unknown header folder") << "app"
-                                               << "media"
-                                               << "the folder media has no place in the layers";
+        dataRow("own folder", "job", "job", QString());
+        dataRow("downward", "app", "job", QString());
+        dataRow("down to the bottom", "base", "platform", QString());
+        dataRow("upward", "platform", "base", "platform (rank 0) includes base (rank 1) upward");
+        dataRow("sideways", "tasks", "profiles", "tasks (rank 3) includes profiles (rank 3) sideways");
+        dataRow("into kelto", "job", "kelto", "kelto and the program include nothing of each other");
+        dataRow("out of kelto", "kelto", "platform", "kelto and the program include nothing of each other");
+        dataRow("kelto's own", "kelto", "kelto", QString());
+        dataRow("unknown folder", "media", "base", "the folder media has no place in the layers");
+        dataRow("unknown header folder", "app", "media", "the folder media has no place in the layers");
     }
     void includeRule() {
         QFETCH(QString, from);

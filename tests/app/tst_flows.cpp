@@ -37,11 +37,6 @@ QStringList names(const QStringList& paths) {
         result << path.section(QLatin1Char('/'), -1);
     return result;
 }
-QString lastMessage() {
-    return scripted().messages.isEmpty()
-               ? QString()
-               : scripted().messages.last().text + QLatin1Char('|') + scripted().messages.last().title;
-}
 } // namespace
 
 // Whole flows as a user drives them: clicks on the toolbar, items of the task list's menu, the
@@ -114,8 +109,7 @@ private slots:
         w.addRows(2);
         click(w, "tbtnStart");
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
-        QCOMPARE(lastMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
-        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         // The scripted encoder writes its arguments: the output is the joining run's.
         QCOMPARE(readFile(w.output()->text()), w.encoder->runs().last().join(QChar(0x1f)).toUtf8());
         QCOMPARE(w.control<QProgressBar>("pgbTotal")->value(), 100);
@@ -134,8 +128,7 @@ private slots:
         click(w, "tbtnStart");
         QCOMPARE(busy, (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusStop}));
-        QCOMPARE(lastMessage(), QStringLiteral("The Coversion is canceled.|Cancel"));
-        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(OneMessage(), QStringLiteral("The Coversion is canceled.|Cancel"));
         QVERIFY(!QFileInfo::exists(w.output()->text()));
         QVERIFY(!QFileInfo::exists(w.temp(0)));
         QVERIFY(w.idle());

@@ -26,15 +26,6 @@
 
 using namespace testing;
 
-namespace {
-QStringList comboItems(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-} // namespace
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -71,14 +62,10 @@ private slots:
     void nameWithoutExtension_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "clip.avi"
-                               << "clip";
-        QTest::newRow("no dot") << "clip"
-                                << "clip";
-        QTest::newRow("two dots") << "my.clip.avi"
-                                  << "my.clip";
-        QTest::newRow("leading dot") << ".avi"
-                                     << "";
+        dataRow("plain", "clip.avi", "clip");
+        dataRow("no dot", "clip", "clip");
+        dataRow("two dots", "my.clip.avi", "my.clip");
+        dataRow("leading dot", ".avi", "");
     }
     void nameWithoutExtension() {
         QFETCH(QString, name);
@@ -136,12 +123,12 @@ private slots:
         QTest::addColumn<int>("profile");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("no file: first profile, empty output") << QByteArray() << 0 << QString() << ".avi";
-        QTest::newRow("stored first") << QByteArray("[Main]\nProfile=0\n") << 0 << QString() << ".avi";
-        QTest::newRow("stored") << QByteArray("[Main]\nProfile=1\nOutput File=/tmp/out.avi\n") << 1
-                                << QStringLiteral("/tmp/out.avi") << ".mpg";
-        QTest::newRow("minus one: none") << QByteArray("[Main]\nProfile=-1\n") << -1 << QString() << "";
-        QTest::newRow("beyond the list: none") << QByteArray("[Main]\nProfile=5\n") << -1 << QString() << "";
+        dataRow("no file: first profile, empty output", QByteArray(), 0, QString(), ".avi");
+        dataRow("stored first", QByteArray("[Main]\nProfile=0\n"), 0, QString(), ".avi");
+        dataRow("stored", QByteArray("[Main]\nProfile=1\nOutput File=/tmp/out.avi\n"), 1,
+                QStringLiteral("/tmp/out.avi"), ".mpg");
+        dataRow("minus one: none", QByteArray("[Main]\nProfile=-1\n"), -1, QString(), "");
+        dataRow("beyond the list: none", QByteArray("[Main]\nProfile=5\n"), -1, QString(), "");
     }
     void firstShowRestoresPreferences() {
         QFETCH(QByteArray, preferences);
@@ -167,10 +154,8 @@ private slots:
         QTest::addColumn<int>("picked");
         QTest::addColumn<QString>("bitrate");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("same profile again") << 0 << "999"
-                                            << ".avi";
-        QTest::newRow("another profile") << 1 << "800"
-                                         << ".mpg";
+        dataRow("same profile again", 0, "999", ".avi");
+        dataRow("another profile", 1, "800", ".mpg");
     }
     void profilePickReloadsOnlyOnChange() {
         QFETCH(int, picked);
@@ -217,9 +202,7 @@ private slots:
         forms.MainForm->show();
         QVERIFY(forms.MainForm->close());
         ::chmod(QFile::encodeName(path).constData(), 0644);
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("Unable to write to ") + path + QLatin1Char('.'));
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + path + QStringLiteral(".|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QCOMPARE(folder.readPreferences(), QByteArray("[Main]\nProfile=0\n"));
     }
@@ -316,10 +299,9 @@ private slots:
     void desktopOpener_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("type listed") << QByteArray("[Desktop Entry]\nMimeType=text/plain;application/x-chm;\n") << true;
-        QTest::newRow("other types only") << QByteArray("[Desktop Entry]\nMimeType=text/plain;\n") << false;
-        QTest::newRow("hidden entry") << QByteArray("[Desktop Entry]\nHidden=true\nMimeType=application/x-chm;\n")
-                                      << false;
+        dataRow("type listed", QByteArray("[Desktop Entry]\nMimeType=text/plain;application/x-chm;\n"), true);
+        dataRow("other types only", QByteArray("[Desktop Entry]\nMimeType=text/plain;\n"), false);
+        dataRow("hidden entry", QByteArray("[Desktop Entry]\nHidden=true\nMimeType=application/x-chm;\n"), false);
     }
     void desktopOpener() {
         QFETCH(QByteArray, entry);

@@ -58,28 +58,28 @@ private slots:
 
     void joinInputs_data() {
         QTest::addColumn<QStringList>("clips");
-        QTest::newRow("AVI, MPEG-4 family")
-            << QStringList{"divx.avi mpeg4/DIVX libmp3lame 25 320x240", "xvid.avi mpeg4/XVID ac3 30000/1001 640x360",
-                           "msmpeg4v2.avi msmpeg4v2 pcm_s16le 15 320x240", "msmpeg4v3.avi msmpeg4 mp2 30 360x640",
-                           "flv1.avi flv libmp3lame 24 320x240"};
-        QTest::newRow("AVI, other codecs") << QStringList{
-            "h263.avi h263 - 30000/1001 352x288", "mjpeg.avi mjpeg pcm_s16le 24 320x240 -pix_fmt yuvj420p",
-            "vp8.avi libvpx libmp3lame 50 640x360 -deadline realtime -cpu-used 8",
-            "h264.avi libx264 libmp3lame 60 320x240 -preset ultrafast"};
-        QTest::newRow("MP4 and MOV") << QStringList{
-            "h264.mp4 libx264 aac 30000/1001 640x360 -preset ultrafast",
-            "hevc.mp4 libx265/hvc1 aac 25 360x640 -preset ultrafast -x265-params log-level=error",
-            "vp9.mp4 libvpx-vp9 libopus 30 320x240 -deadline realtime -cpu-used 8",
-            "vorbis.mp4 mpeg4 libvorbis 24 320x240",
-            "h264.mov libx264 pcm_s16le 60 360x640 -preset ultrafast",
-            "mjpeg.mov mjpeg - 15 320x240 -pix_fmt yuvj420p"};
-        QTest::newRow("MPEG program streams")
-            << QStringList{"mpeg1.mpg mpeg1video mp2 25 352x288", "mpeg2.mpeg mpeg2video mp2 30000/1001 640x360",
-                           "dvd.vob mpeg2video ac3 25 320x240", "mpeg2-fifty.mpg mpeg2video - 50 320x240",
-                           "mpeg1.mpeg mpeg1video mp2 24 320x240"};
-        QTest::newRow("Windows Media") << QStringList{
-            "wmv1.wmv wmv1 wmav1 15 320x240", "wmv2.wmv wmv2 wmav2 30 640x360", "msmpeg4.asf msmpeg4 wmav2 25 320x240",
-            "wmv2.asf wmv2 - 24 320x240", "mpeg4.asf mpeg4 libmp3lame 60 360x640"};
+        dataRow("AVI, MPEG-4 family",
+                QStringList{"divx.avi mpeg4/DIVX libmp3lame 25 320x240", "xvid.avi mpeg4/XVID ac3 30000/1001 640x360",
+                            "msmpeg4v2.avi msmpeg4v2 pcm_s16le 15 320x240", "msmpeg4v3.avi msmpeg4 mp2 30 360x640",
+                            "flv1.avi flv libmp3lame 24 320x240"});
+        dataRow("AVI, other codecs", QStringList{"h263.avi h263 - 30000/1001 352x288",
+                                                 "mjpeg.avi mjpeg pcm_s16le 24 320x240 -pix_fmt yuvj420p",
+                                                 "vp8.avi libvpx libmp3lame 50 640x360 -deadline realtime -cpu-used 8",
+                                                 "h264.avi libx264 libmp3lame 60 320x240 -preset ultrafast"});
+        dataRow("MP4 and MOV",
+                QStringList{"h264.mp4 libx264 aac 30000/1001 640x360 -preset ultrafast",
+                            "hevc.mp4 libx265/hvc1 aac 25 360x640 -preset ultrafast -x265-params log-level=error",
+                            "vp9.mp4 libvpx-vp9 libopus 30 320x240 -deadline realtime -cpu-used 8",
+                            "vorbis.mp4 mpeg4 libvorbis 24 320x240",
+                            "h264.mov libx264 pcm_s16le 60 360x640 -preset ultrafast",
+                            "mjpeg.mov mjpeg - 15 320x240 -pix_fmt yuvj420p"});
+        dataRow("MPEG program streams",
+                QStringList{"mpeg1.mpg mpeg1video mp2 25 352x288", "mpeg2.mpeg mpeg2video mp2 30000/1001 640x360",
+                            "dvd.vob mpeg2video ac3 25 320x240", "mpeg2-fifty.mpg mpeg2video - 50 320x240",
+                            "mpeg1.mpeg mpeg1video mp2 24 320x240"});
+        dataRow("Windows Media", QStringList{"wmv1.wmv wmv1 wmav1 15 320x240", "wmv2.wmv wmv2 wmav2 30 640x360",
+                                             "msmpeg4.asf msmpeg4 wmav2 25 320x240", "wmv2.asf wmv2 - 24 320x240",
+                                             "mpeg4.asf mpeg4 libmp3lame 60 360x640"});
     }
     void joinInputs() {
         QFETCH(QStringList, clips);

@@ -33,32 +33,24 @@ private slots:
         QTest::addColumn<QString>("graph");
         QTest::addColumn<QString>("fault");
         const QString join = QStringLiteral("[0:v]fps=30[a];[1:v]fps=30[b];[a][0:a][b][1:a]concat=n=2:v=1:a=1");
-        QTest::newRow("correct join") << "second.mkv" << join << "";
-        QTest::newRow("silent input joined as silence")
-            << "silent.mkv"
-            << "[0:v]fps=30[a];[1:v]fps=30[b];[2:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1"
-            << "";
-        QTest::newRow("beeps where the input had none")
-            << "silent.mkv"
-            << "[0:v]fps=30[a];[1:v]fps=30[b];[0:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1"
-            << "beeps";
-        QTest::newRow("still picture under the sound")
-            << "second.mkv"
-            << "[0:v]fps=30,trim=end_frame=1,tpad=stop_mode=clone:stop_duration=6[v];"
-               "[0:a][1:a]concat=n=2:v=0:a=1[s]"
-            << "stands still";
-        QTest::newRow("sound 100 ms late")
-            << "second.mkv" << join + QStringLiteral("[v][s];[s]adelay=100:all=1[t]") << "ms from its flash";
-        QTest::newRow("picture squashed between bars")
-            << "second.mkv"
-            << "[0:v]fps=30[a];[1:v]fps=30,scale=320:180,pad=320:240:0:30,setsar=1[b];"
-               "[a][0:a][b][1:a]concat=n=2:v=1:a=1"
-            << "wide for 1 high";
-        QTest::newRow("a second of picture missing")
-            << "second.mkv"
-            << "[0:v]fps=30,select='not(between(t,0.9,1.9))',setpts=N/30/TB[a];[1:v]fps=30[b];"
-               "[a][0:a][b][1:a]concat=n=2:v=1:a=1"
-            << "flashes";
+        dataRow("correct join", "second.mkv", join, "");
+        dataRow("silent input joined as silence", "silent.mkv",
+                "[0:v]fps=30[a];[1:v]fps=30[b];[2:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1", "");
+        dataRow("beeps where the input had none", "silent.mkv",
+                "[0:v]fps=30[a];[1:v]fps=30[b];[0:a]atrim=end=3[s];[a][0:a][b][s]concat=n=2:v=1:a=1", "beeps");
+        dataRow("still picture under the sound", "second.mkv",
+                "[0:v]fps=30,trim=end_frame=1,tpad=stop_mode=clone:stop_duration=6[v];[0:a][1:a]concat=n=2:v=0:a=1[s]",
+                "stands still");
+        dataRow("sound 100 ms late", "second.mkv", join + QStringLiteral("[v][s];[s]adelay=100:all=1[t]"),
+                "ms from its flash");
+        dataRow(
+            "picture squashed between bars", "second.mkv",
+            "[0:v]fps=30[a];[1:v]fps=30,scale=320:180,pad=320:240:0:30,setsar=1[b];[a][0:a][b][1:a]concat=n=2:v=1:a=1",
+            "wide for 1 high");
+        dataRow("a second of picture missing", "second.mkv",
+                "[0:v]fps=30,select='not(between(t,0.9,1.9))',setpts=N/30/"
+                "TB[a];[1:v]fps=30[b];[a][0:a][b][1:a]concat=n=2:v=1:a=1",
+                "flashes");
     }
     void verdict() {
         QFETCH(QString, second);
@@ -99,9 +91,9 @@ private slots:
     void pictureShape_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<double>("aspect");
-        QTest::newRow("portrait between bars")
-            << "scale=320:240:force_original_aspect_ratio=decrease,pad=320:240:-1:-1" << 360.0 / 640;
-        QTest::newRow("portrait stretched") << "scale=320:240,setsar=1" << 320.0 / 240;
+        dataRow("portrait between bars", "scale=320:240:force_original_aspect_ratio=decrease,pad=320:240:-1:-1",
+                360.0 / 640);
+        dataRow("portrait stretched", "scale=320:240,setsar=1", 320.0 / 240);
     }
     void pictureShape() {
         QFETCH(QString, filter);

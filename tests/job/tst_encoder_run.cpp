@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+using testing::dataRow;
 using testing::FakeEncoder;
 using testing::ProgramFolder;
 
@@ -139,18 +140,12 @@ private slots:
         QTest::addColumn<QString>("intermediate");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "/v/a.mpg"
-                               << "/t/0.avi"
-                               << "640:480"
-                               << " \"/v/a.mpg\" -o \"/t/0.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=640:480";
-        QTest::newRow("blanks, quote, umlaut")
-            << "/v/my \"best\" Käse.avi"
-            << "/t m p/1.avi"
-            << "320:240"
-            << " \"/v/my \"best\" Käse.avi\" -o \"/t m p/1.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240";
-        QTest::newRow("empty size") << "/v/a"
-                                    << "/t/2.avi" << QString()
-                                    << " \"/v/a\" -o \"/t/2.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=";
+        dataRow("plain", "/v/a.mpg", "/t/0.avi", "640:480",
+                " \"/v/a.mpg\" -o \"/t/0.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=640:480");
+        dataRow("blanks, quote, umlaut", "/v/my \"best\" Käse.avi", "/t m p/1.avi", "320:240",
+                " \"/v/my \"best\" Käse.avi\" -o \"/t m p/1.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240");
+        dataRow("empty size", "/v/a", "/t/2.avi", QString(),
+                " \"/v/a\" -o \"/t/2.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=");
     }
     void conversion() {
         QFETCH(QString, input);
@@ -170,20 +165,17 @@ private slots:
         QTest::addColumn<QString>("options");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two files") << QStringList{"/t/0.avi", "/t/1.avi"} << "/o/movie.avi"
-                                   << " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800 -oac mp3lame"
-                                   << QStringList{"/t/0.avi", "/t/1.avi", "-o",        "/o/movie.avi",
-                                                  "-ovc",     "lavc",     "-lavcopts", "vcodec=mpeg4:vbitrate=800",
-                                                  "-oac",     "mp3lame"}
-                                   << " \"/t/0.avi\" \"/t/1.avi\" -o \"/o/movie.avi\"  -ovc lavc -lavcopts "
-                                      "vcodec=mpeg4:vbitrate=800 -oac mp3lame";
-        QTest::newRow("runs of blanks dropped")
-            << QStringList{"/a b/0.avi"} << "/o \"x\"/m é.mpg"
-            << "  -ovc  lavc   -ofps 25 "
-            << QStringList{"/a b/0.avi", "-o", "/o \"x\"/m é.mpg", "-ovc", "lavc", "-ofps", "25"}
-            << " \"/a b/0.avi\" -o \"/o \"x\"/m é.mpg\"   -ovc  lavc   -ofps 25 ";
-        QTest::newRow("no options") << QStringList{"/t/0.avi"} << "/o/m.avi" << QString()
-                                    << QStringList{"/t/0.avi", "-o", "/o/m.avi"} << " \"/t/0.avi\" -o \"/o/m.avi\" ";
+        dataRow("two files", QStringList{"/t/0.avi", "/t/1.avi"}, "/o/movie.avi",
+                " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800 -oac mp3lame",
+                QStringList{"/t/0.avi", "/t/1.avi", "-o", "/o/movie.avi", "-ovc", "lavc", "-lavcopts",
+                            "vcodec=mpeg4:vbitrate=800", "-oac", "mp3lame"},
+                " \"/t/0.avi\" \"/t/1.avi\" -o \"/o/movie.avi\"  -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800 -oac "
+                "mp3lame");
+        dataRow("runs of blanks dropped", QStringList{"/a b/0.avi"}, "/o \"x\"/m é.mpg", "  -ovc  lavc   -ofps 25 ",
+                QStringList{"/a b/0.avi", "-o", "/o \"x\"/m é.mpg", "-ovc", "lavc", "-ofps", "25"},
+                " \"/a b/0.avi\" -o \"/o \"x\"/m é.mpg\"   -ovc  lavc   -ofps 25 ");
+        dataRow("no options", QStringList{"/t/0.avi"}, "/o/m.avi", QString(), QStringList{"/t/0.avi", "-o", "/o/m.avi"},
+                " \"/t/0.avi\" -o \"/o/m.avi\" ");
     }
     void joining() {
         QFETCH(QStringList, inputs);

@@ -19,6 +19,8 @@
 #include <cstring>
 
 using testing::AllWell;
+using testing::dataRow;
+using testing::OneMessage;
 using testing::readFile;
 using testing::scripted;
 using testing::Window;
@@ -69,22 +71,16 @@ private slots:
         QTest::addColumn<QString>("output"); // relative to the work folder; "/" alone: the work folder
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one row") << 1 << "out/movie.avi"
-                                 << "Please add at least 2 videos to the task for joining."
-                                 << "Add More Videos";
-        QTest::newRow("no folder") << 2 << "missing/movie.avi"
-                                   << "The output path does not exist. Please specify another one."
-                                   << "Output path does not exist";
-        QTest::newRow("no folder part") << 2 << "|movie.avi"
-                                        << "The output path does not exist. Please specify another one."
-                                        << "Output path does not exist";
-        QTest::newRow("no file name") << 2 << "out/"
-                                      << "Please specify the output file."
-                                      << "Icorrect Filename";
-        QTest::newRow("output is an input") << 2 << "in 1.avi"
-                                            << "The output file \"%1\" is one of the input files. Please specify "
-                                               "another output filename."
-                                            << "Icorrect Filename";
+        dataRow("one row", 1, "out/movie.avi", "Please add at least 2 videos to the task for joining.",
+                "Add More Videos");
+        dataRow("no folder", 2, "missing/movie.avi", "The output path does not exist. Please specify another one.",
+                "Output path does not exist");
+        dataRow("no folder part", 2, "|movie.avi", "The output path does not exist. Please specify another one.",
+                "Output path does not exist");
+        dataRow("no file name", 2, "out/", "Please specify the output file.", "Icorrect Filename");
+        dataRow("output is an input", 2, "in 1.avi",
+                "The output file \"%1\" is one of the input files. Please specify another output filename.",
+                "Icorrect Filename");
     }
     void checksBeforeTheJob() {
         QFETCH(int, rows);
@@ -98,9 +94,7 @@ private slots:
         w.output()->setText(path);
         const QByteArray input = readFile(w.work(QStringLiteral("in 1.avi")));
         w.main->tbtnStartClick();
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, text.contains(QLatin1String("%1")) ? text.arg(path) : text);
-        QCOMPARE(scripted().messages[0].title, title);
+        QCOMPARE(OneMessage(), (text.contains(QLatin1String("%1")) ? text.arg(path) : text) + QLatin1Char('|') + title);
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
         QCOMPARE(scripted().messages[0].buttons, platform::Ok);
         QVERIFY(w.encoder->runs().isEmpty());
@@ -112,18 +106,10 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no extension") << "/o/movie"
-                                      << ".mpg"
-                                      << "/o/movie.mpg";
-        QTest::newRow("other extension") << "/o/movie.avi"
-                                         << ".mpg"
-                                         << "/o/movie.avi.mpg";
-        QTest::newRow("letter case") << "/o/MOVIE.MPG"
-                                     << ".mpg"
-                                     << "/o/MOVIE.MPG";
-        QTest::newRow("dot in folder") << "/o.mpg/movie"
-                                       << ".mpg"
-                                       << "/o.mpg/movie.mpg";
+        dataRow("no extension", "/o/movie", ".mpg", "/o/movie.mpg");
+        dataRow("other extension", "/o/movie.avi", ".mpg", "/o/movie.avi.mpg");
+        dataRow("letter case", "/o/MOVIE.MPG", ".mpg", "/o/MOVIE.MPG");
+        dataRow("dot in folder", "/o.mpg/movie", ".mpg", "/o.mpg/movie.mpg");
     }
     void outputExtension() {
         QFETCH(QString, output);
@@ -183,16 +169,11 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<bool>("rename");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("exists") << "movie.mpg"
-                                << ".mpg" << true << true << "movie_1.mpg";
-        QTest::newRow("missing") << "movie.mpg"
-                                 << ".mpg" << false << true << "movie.mpg";
-        QTest::newRow("letter case") << "Movie.MPG"
-                                     << ".mpg" << true << true << "Movie_1.mpg";
-        QTest::newRow("overwrite") << "movie.mpg"
-                                   << ".mpg" << true << false << "movie.mpg";
-        QTest::newRow("two dots") << "my.movie.mpg"
-                                  << ".mpg" << true << true << "my.movie_1.mpg";
+        dataRow("exists", "movie.mpg", ".mpg", true, true, "movie_1.mpg");
+        dataRow("missing", "movie.mpg", ".mpg", false, true, "movie.mpg");
+        dataRow("letter case", "Movie.MPG", ".mpg", true, true, "Movie_1.mpg");
+        dataRow("overwrite", "movie.mpg", ".mpg", true, false, "movie.mpg");
+        dataRow("two dots", "my.movie.mpg", ".mpg", true, true, "my.movie_1.mpg");
     }
     void renameOutputPath() {
         QFETCH(QString, output);
@@ -240,38 +221,31 @@ private slots:
             return QStringLiteral("Summary: video_frames=%1 fps=%2 video_seconds=60.000 audio_seconds=%3")
                 .arg(QLatin1String(frames), QLatin1String(fps), QLatin1String(audio));
         };
-        QTest::newRow("complete") << line("1800", "60.000") << QList<double>{60.0} << 30.0 << QString();
+        dataRow("complete", line("1800", "60.000"), QList<double>{60.0}, 30.0, QString());
         // 90 % of the frames of 59.95 s, the shortest media a length of 60.0 s may stand for, less one.
-        QTest::newRow("90 % of the frames") << line("1618", "54") << QList<double>{60.0} << 30.0 << QString();
-        QTest::newRow("just under 90 %") << line("1617", "60") << QList<double>{60.0} << 30.0
-                                         << "The output holds 1617 video frames where 60.0 s at 30 frames per "
-                                            "second need 1800.";
-        QTest::newRow("a clip of 0.15 s listed as 0.2 s")
-            << line("4", "0.15") << QList<double>{0.2} << 30.0 << QString();
-        QTest::newRow("too few for 0.2 s") << line("3", "0.15") << QList<double>{0.2} << 30.0
-                                           << "The output holds 3 video frames where 0.2 s at 30 frames per second "
-                                              "need 6.";
-        QTest::newRow("twenty clips listed as 0.2 s") << line("80", "3") << QList<double>(20, 0.2) << 30.0 << QString();
-        QTest::newRow("joining that lost a clip")
-            << line("3600", "120") << QList<double>{60, 60, 60} << 0.0
-            << "The output holds 3600 video frames where 180.0 s at 30 frames per second need 5400.";
-        QTest::newRow("a row of unknown length") << line("1800", "60") << QList<double>{60, -1} << 0.0 << QString();
-        QTest::newRow("a still picture") << line("4", "60") << QList<double>{60.0} << 0.0
-                                         << "The output holds 4 video frames where 60.0 s at 30 frames per second "
-                                            "need 1800.";
-        QTest::newRow("summary's own rate") << line("1200", "60", "29.97") << QList<double>{60.0} << 0.0
-                                            << "The output holds 1200 video frames where 60.0 s at 29.97 frames per "
-                                               "second need 1798.";
-        QTest::newRow("no video") << line("0", "60") << QList<double>{-1.0} << 30.0 << "The output holds no video.";
-        QTest::newRow("no sound") << line("1800", "none") << QList<double>{60.0} << 30.0
-                                  << "The output holds no sound.";
-        QTest::newRow("no summary") << "Pos:  60.0s" << QList<double>{60.0} << 30.0 << noReport;
-        QTest::newRow("nothing printed") << "" << QList<double>{60.0} << 30.0 << noReport;
-        QTest::newRow("summary with a decimal comma") << line("1,800", "60") << QList<double>{60.0} << 30.0 << noReport;
-        QTest::newRow("summary with a part missing")
-            << "Summary: video_frames=1800 fps=30 audio_seconds=60" << QList<double>{60.0} << 30.0 << noReport;
-        QTest::newRow("unknown length") << line("1", "0.1") << QList<double>{-1.0} << 30.0 << QString();
-        QTest::newRow("length 0") << line("1", "0") << QList<double>{0.0} << 30.0 << QString();
+        dataRow("90 % of the frames", line("1618", "54"), QList<double>{60.0}, 30.0, QString());
+        dataRow("just under 90 %", line("1617", "60"), QList<double>{60.0}, 30.0,
+                "The output holds 1617 video frames where 60.0 s at 30 frames per second need 1800.");
+        dataRow("a clip of 0.15 s listed as 0.2 s", line("4", "0.15"), QList<double>{0.2}, 30.0, QString());
+        dataRow("too few for 0.2 s", line("3", "0.15"), QList<double>{0.2}, 30.0,
+                "The output holds 3 video frames where 0.2 s at 30 frames per second need 6.");
+        dataRow("twenty clips listed as 0.2 s", line("80", "3"), QList<double>(20, 0.2), 30.0, QString());
+        dataRow("joining that lost a clip", line("3600", "120"), QList<double>{60, 60, 60}, 0.0,
+                "The output holds 3600 video frames where 180.0 s at 30 frames per second need 5400.");
+        dataRow("a row of unknown length", line("1800", "60"), QList<double>{60, -1}, 0.0, QString());
+        dataRow("a still picture", line("4", "60"), QList<double>{60.0}, 0.0,
+                "The output holds 4 video frames where 60.0 s at 30 frames per second need 1800.");
+        dataRow("summary's own rate", line("1200", "60", "29.97"), QList<double>{60.0}, 0.0,
+                "The output holds 1200 video frames where 60.0 s at 29.97 frames per second need 1798.");
+        dataRow("no video", line("0", "60"), QList<double>{-1.0}, 30.0, "The output holds no video.");
+        dataRow("no sound", line("1800", "none"), QList<double>{60.0}, 30.0, "The output holds no sound.");
+        dataRow("no summary", "Pos:  60.0s", QList<double>{60.0}, 30.0, noReport);
+        dataRow("nothing printed", "", QList<double>{60.0}, 30.0, noReport);
+        dataRow("summary with a decimal comma", line("1,800", "60"), QList<double>{60.0}, 30.0, noReport);
+        dataRow("summary with a part missing", "Summary: video_frames=1800 fps=30 audio_seconds=60",
+                QList<double>{60.0}, 30.0, noReport);
+        dataRow("unknown length", line("1", "0.1"), QList<double>{-1.0}, 30.0, QString());
+        dataRow("length 0", line("1", "0"), QList<double>{0.0}, 30.0, QString());
     }
     void outputVerdict() {
         QFETCH(QString, line);
@@ -627,32 +601,25 @@ private slots:
         const QByteArray fatal = "print FATAL: Cannot open file\\nExiting...\\n\n";
         const QStringList second{StatusWaiting, StatusFailed, StatusOK};
         const QStringList joining(3, StatusFailed);
-        QTest::newRow("conversion exit 1") << "[run 1]\n" + fatal + "exit 1\n" + AllWell << 2 << second << "in 1.avi"
-                                           << "FATAL: Cannot open file\nExiting...";
-        QTest::newRow("conversion crash") << "[run 0]\nprint Pos: 1.0s\\r\ncrash\n" + AllWell << 1
-                                          << QStringList{StatusFailed, StatusOK, StatusOK} << "in 0.avi"
-                                          << "Pos: 1.0s";
-        QTest::newRow("conversion writes nothing") << "[run 1]\n" + fatal + AllWell << 2 << second << "in 1.avi"
-                                                   << "Exiting...";
-        QTest::newRow("conversion writes empty file")
-            << "[run 2]\nwrite-empty\nsummary 60\n" + AllWell << 3
-            << QStringList{StatusWaiting, StatusWaiting, StatusFailed} << "in 2.avi" << QString();
-        QTest::newRow("conversion reports nothing") << "[run 1]\nwrite\n" + AllWell << 2 << second << "in 1.avi"
-                                                    << "The encoder did not report a complete output.";
-        QTest::newRow("conversion with too few frames")
-            << "[run 1]\nwrite\nsummary 6\n" + AllWell << 2 << second << "in 1.avi"
-            << "The output holds 180 video frames where 60.0 s at 30 frames per second need 1800.";
-        QTest::newRow("joining exit 2") << "[run 3]\n" + fatal + "write partial\nexit 2\n" + AllWell << 4 << joining
-                                        << "out/movie.avi"
-                                        << "FATAL: Cannot open file";
-        QTest::newRow("joining writes empty file")
-            << "[run 3]\nwrite-empty\nsummary 60\n" + AllWell << 4 << joining << "out/movie.avi" << QString();
-        QTest::newRow("joining with too few frames")
-            << "[run 3]\nwrite\nsummary 20\n" + AllWell << 4 << joining << "out/movie.avi"
-            << "The output holds 1800 video frames where 180.0 s at 30 frames per second need 5400.";
-        QTest::newRow("joining without sound")
-            << "[run 3]\nwrite\nsummary 60 none\n" + AllWell << 4 << joining << "out/movie.avi"
-            << "The output holds no sound.";
+        dataRow("conversion exit 1", "[run 1]\n" + fatal + "exit 1\n" + AllWell, 2, second, "in 1.avi",
+                "FATAL: Cannot open file\nExiting...");
+        dataRow("conversion crash", "[run 0]\nprint Pos: 1.0s\\r\ncrash\n" + AllWell, 1,
+                QStringList{StatusFailed, StatusOK, StatusOK}, "in 0.avi", "Pos: 1.0s");
+        dataRow("conversion writes nothing", "[run 1]\n" + fatal + AllWell, 2, second, "in 1.avi", "Exiting...");
+        dataRow("conversion writes empty file", "[run 2]\nwrite-empty\nsummary 60\n" + AllWell, 3,
+                QStringList{StatusWaiting, StatusWaiting, StatusFailed}, "in 2.avi", QString());
+        dataRow("conversion reports nothing", "[run 1]\nwrite\n" + AllWell, 2, second, "in 1.avi",
+                "The encoder did not report a complete output.");
+        dataRow("conversion with too few frames", "[run 1]\nwrite\nsummary 6\n" + AllWell, 2, second, "in 1.avi",
+                "The output holds 180 video frames where 60.0 s at 30 frames per second need 1800.");
+        dataRow("joining exit 2", "[run 3]\n" + fatal + "write partial\nexit 2\n" + AllWell, 4, joining,
+                "out/movie.avi", "FATAL: Cannot open file");
+        dataRow("joining writes empty file", "[run 3]\nwrite-empty\nsummary 60\n" + AllWell, 4, joining,
+                "out/movie.avi", QString());
+        dataRow("joining with too few frames", "[run 3]\nwrite\nsummary 20\n" + AllWell, 4, joining, "out/movie.avi",
+                "The output holds 1800 video frames where 180.0 s at 30 frames per second need 5400.");
+        dataRow("joining without sound", "[run 3]\nwrite\nsummary 60 none\n" + AllWell, 4, joining, "out/movie.avi",
+                "The output holds no sound.");
     }
     void failedRunEndsTheJob() {
         QFETCH(QByteArray, script);
@@ -684,9 +651,7 @@ private slots:
         Window w(Window::None);
         w.addRows(3);
         w.main->tbtnStartClick();
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("Error. Please re-install Tessaly"));
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(OneMessage(), QStringLiteral("Error. Please re-install Tessaly|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::None);
         QCOMPARE(scripted().messages[0].buttons, platform::Ok);
         QCOMPARE(w.statuses(), (QStringList{StatusFailed, StatusOK, StatusOK}));
@@ -696,16 +661,11 @@ private slots:
     void tempFolder_data() {
         QTest::addColumn<QString>("setting"); // "|" stands for the work folder
         QTest::addColumn<QString>("used");    // "<" stands for the program folder
-        QTest::newRow("without trailing separator") << "|t e m p"
-                                                    << "|t e m p/";
-        QTest::newRow("with trailing separator") << "|t e m p/"
-                                                 << "|t e m p/";
-        QTest::newRow("parent missing") << "|no/such/dir"
-                                        << "<temp/";
-        QTest::newRow("empty") << ""
-                               << "<temp/";
-        QTest::newRow("blanks only") << "   "
-                                     << "<temp/";
+        dataRow("without trailing separator", "|t e m p", "|t e m p/");
+        dataRow("with trailing separator", "|t e m p/", "|t e m p/");
+        dataRow("parent missing", "|no/such/dir", "<temp/");
+        dataRow("empty", "", "<temp/");
+        dataRow("blanks only", "   ", "<temp/");
     }
     void tempFolder() {
         QFETCH(QString, setting);

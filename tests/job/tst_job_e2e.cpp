@@ -40,12 +40,8 @@ private slots:
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("video");
         QTest::addColumn<QString>("audio");
-        QTest::newRow("MPEG-4") << "AVI MPEG-4 (general use)"
-                                << "MPEG-4 Visual"
-                                << "MPEG Audio";
-        QTest::newRow("Motion JPEG") << "Motion JPEG AVI (for editing)"
-                                     << "JPEG"
-                                     << "PCM";
+        dataRow("MPEG-4", "AVI MPEG-4 (general use)", "MPEG-4 Visual", "MPEG Audio");
+        dataRow("Motion JPEG", "Motion JPEG AVI (for editing)", "JPEG", "PCM");
     }
     void joinClipsOfFourFormats() {
         QFETCH(QString, profile);
@@ -60,8 +56,7 @@ private slots:
         w.output()->setText(output);
         w.main->tbtnStartClick();
 
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("The joining is completed successfully."));
+        QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QCOMPARE(w.statuses(), QStringList(4, StatusComplete));
         QVERIFY(w.idle());
         QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
@@ -79,9 +74,9 @@ private slots:
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("statuses");
-        QTest::newRow("converting") << 2 << StatusConverting << "The Coversion is canceled."
-                                    << QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK};
-        QTest::newRow("joining") << 0 << StatusJoining << "The Joining is canceled." << QStringList(4, StatusStop);
+        dataRow("converting", 2, StatusConverting, "The Coversion is canceled.",
+                QStringList{StatusWaiting, StatusWaiting, StatusStop, StatusOK});
+        dataRow("joining", 0, StatusJoining, "The Joining is canceled.", QStringList(4, StatusStop));
     }
     void stoppedJob() {
         QFETCH(int, row);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+using testing::dataRow;
+
 using Opt = std::optional<double>;
 Q_DECLARE_METATYPE(Opt)
 
@@ -113,14 +115,10 @@ private slots:
         QTest::addColumn<int>("totalShown");
         QTest::addColumn<QString>("currentLabel");
         QTest::addColumn<QString>("totalLabel");
-        QTest::newRow("both fine") << Opt(150) << Opt(38) << true << 100 << 38 << "100%"
-                                   << "38%";
-        QTest::newRow("current refused") << Opt(-300) << Opt(17) << false << 7 << 9 << "old"
-                                         << "old";
-        QTest::newRow("total refused") << Opt(20) << Opt(70000) << false << 20 << 9 << "old"
-                                       << "old";
-        QTest::newRow("current left alone") << Opt() << Opt(12) << true << 7 << 12 << "7%"
-                                            << "12%";
+        dataRow("both fine", Opt(150), Opt(38), true, 100, 38, "100%", "38%");
+        dataRow("current refused", Opt(-300), Opt(17), false, 7, 9, "old", "old");
+        dataRow("total refused", Opt(20), Opt(70000), false, 20, 9, "old", "old");
+        dataRow("current left alone", Opt(), Opt(12), true, 7, 12, "7%", "12%");
     }
     void applyStopsAtRefusedValue() {
         QFETCH(Opt, current);

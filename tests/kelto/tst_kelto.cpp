@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+using testing::dataRow;
+
 using namespace kelto;
 
 namespace {
@@ -89,69 +91,55 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // describe() of the options, or "error: " and the message
         const QString base = QStringLiteral("a.avi -o o.avi -ovc lavc -oac mp3lame ");
-        QTest::newRow("conversion")
-            << "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240"
-            << "in=1 out=0.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame "
-               "acodec=mp2 abitrate=224 lame=-:q4:br128 ofps=30 scale=320x240 channels=- srate=-";
-        QTest::newRow("join, lame vbr") << "0.avi 1.avi -o out.avi -ovc lavc -lavcopts "
-                                           "vcodec=mpeg4:vbitrate=1200:mbd=2:autoaspect -oac mp3lame -lameopts "
-                                           "vbr=2:q=6 -channels 2 -vf scale=320:240 -srate 44100"
-                                        << "in=2 out=out.avi ovc=lavc vcodec=mpeg4 vbitrate=1200000 mbd=2 aspect= "
-                                           "oac=mp3lame acodec=mp2 abitrate=224 lame=vbr:q6:br128 ofps= scale=320x240 "
-                                           "channels=2 srate=44100";
+        dataRow("conversion", "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240",
+                "in=1 out=0.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
+                "lame=-:q4:br128 ofps=30 scale=320x240 channels=- srate=-");
+        dataRow("join, lame vbr",
+                "0.avi 1.avi -o out.avi -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1200:mbd=2:autoaspect -oac mp3lame "
+                "-lameopts vbr=2:q=6 -channels 2 -vf scale=320:240 -srate 44100",
+                "in=2 out=out.avi ovc=lavc vcodec=mpeg4 vbitrate=1200000 mbd=2 aspect= oac=mp3lame acodec=mp2 "
+                "abitrate=224 lame=vbr:q6:br128 ofps= scale=320x240 channels=2 srate=44100");
         // The option builder's defaults: empty bitrates and rate, aspect=16:9 split by the list's colon.
-        QTest::newRow("defaults of the option builder")
-            << "0.avi -o o.avi  -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
-               "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate "
-            << "in=1 out=o.avi ovc=lavc vcodec=mpeg4 vbitrate=800000 mbd=2 aspect=16/9 oac=lavc acodec=ac3 "
-               "abitrate=224 lame=-:q4:br128 ofps= scale=640x480 channels=2 srate=-";
-        QTest::newRow("pcm with its empty pieces")
-            << "0.avi -o o.mov -ovc lavc -lavcopts vcodec=mjpeg:vbitrate=16001:mbd=2:aspect=4/3 -oac pcm   -channels 1 "
-               "-vf scale=224 -srate 48000"
-            << "in=1 out=o.mov ovc=lavc vcodec=mjpeg vbitrate=16001 mbd=2 aspect=4/3 oac=pcm acodec=mp2 abitrate=224 "
-               "lame=-:q4:br128 ofps= scale=224x- channels=1 srate=48000";
-        QTest::newRow("kbit/s up to 16000, abitrate")
-            << "0.avi -o o.mp4 -ovc lavc -lavcopts vcodec=libx264:vbitrate=16000:aspect=1.7777 -oac lavc -lavcopts "
-               "acodec=aac:abitrate=160"
-            << "in=1 out=o.mp4 ovc=lavc vcodec=libx264 vbitrate=16000000 mbd=- aspect=1.7777 oac=lavc acodec=aac "
-               "abitrate=160 lame=-:q4:br128 ofps= scale=-x- channels=- srate=-";
-        QTest::newRow("cbr") << base + "-lameopts cbr:br=192"
-                             << "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 "
-                                "abitrate=224 lame=cbr:q4:br192 ofps= scale=-x- channels=- srate=-";
-        QTest::newRow("abr") << base + "-lameopts abr:br=128"
-                             << "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 "
-                                "abitrate=224 lame=abr:q4:br128 ofps= scale=-x- channels=- srate=-";
-        QTest::newRow("autoaspect after aspect") << base + "-lavcopts aspect=16/9:autoaspect"
-                                                 << "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= "
-                                                    "oac=mp3lame acodec=mp2 abitrate=224 lame=-:q4:br128 ofps= "
-                                                    "scale=-x- channels=- srate=-";
+        dataRow("defaults of the option builder",
+                "0.avi -o o.avi  -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
+                "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate ",
+                "in=1 out=o.avi ovc=lavc vcodec=mpeg4 vbitrate=800000 mbd=2 aspect=16/9 oac=lavc acodec=ac3 "
+                "abitrate=224 lame=-:q4:br128 ofps= scale=640x480 channels=2 srate=-");
+        dataRow("pcm with its empty pieces",
+                "0.avi -o o.mov -ovc lavc -lavcopts vcodec=mjpeg:vbitrate=16001:mbd=2:aspect=4/3 -oac pcm   -channels "
+                "1 -vf scale=224 -srate 48000",
+                "in=1 out=o.mov ovc=lavc vcodec=mjpeg vbitrate=16001 mbd=2 aspect=4/3 oac=pcm acodec=mp2 abitrate=224 "
+                "lame=-:q4:br128 ofps= scale=224x- channels=1 srate=48000");
+        dataRow("kbit/s up to 16000, abitrate",
+                "0.avi -o o.mp4 -ovc lavc -lavcopts vcodec=libx264:vbitrate=16000:aspect=1.7777 -oac lavc -lavcopts "
+                "acodec=aac:abitrate=160",
+                "in=1 out=o.mp4 ovc=lavc vcodec=libx264 vbitrate=16000000 mbd=- aspect=1.7777 oac=lavc acodec=aac "
+                "abitrate=160 lame=-:q4:br128 ofps= scale=-x- channels=- srate=-");
+        dataRow("cbr", base + "-lameopts cbr:br=192",
+                "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
+                "lame=cbr:q4:br192 ofps= scale=-x- channels=- srate=-");
+        dataRow("abr", base + "-lameopts abr:br=128",
+                "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
+                "lame=abr:q4:br128 ofps= scale=-x- channels=- srate=-");
+        dataRow("autoaspect after aspect", base + "-lavcopts aspect=16/9:autoaspect",
+                "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
+                "lame=-:q4:br128 ofps= scale=-x- channels=- srate=-");
 
-        QTest::newRow("unknown option") << base + "-sws 2"
-                                        << "error: unknown option '-sws'";
-        QTest::newRow("unknown lavcopts") << base + "-lavcopts vcodec=mpeg4:vqscale=2"
-                                          << "error: unknown -lavcopts sub-option 'vqscale=2'";
-        QTest::newRow("bare number not after aspect") << base + "-lavcopts mbd=2:9"
-                                                      << "error: unknown -lavcopts sub-option '9'";
-        QTest::newRow("unknown lameopts") << base + "-lameopts preset=standard"
-                                          << "error: unknown -lameopts sub-option 'preset=standard'";
-        QTest::newRow("lame quality out of range") << base + "-lameopts vbr=2:q=10"
-                                                   << "error: bad value '10' for q";
-        QTest::newRow("other -ovc") << "a.avi -o o.avi -ovc xvid"
-                                    << "error: unknown video encoder 'xvid' for -ovc";
-        QTest::newRow("other -oac") << "a.avi -o o.avi -oac faac"
-                                    << "error: unknown sound encoder 'faac' for -oac";
-        QTest::newRow("other filter") << base + "-vf crop=100:100"
-                                      << "error: unknown video filter 'crop=100:100'";
-        QTest::newRow("scale without size") << base + "-vf scale=:240"
-                                            << "error: bad value '' for scale width";
-        QTest::newRow("channels 0") << base + "-channels 0"
-                                    << "error: bad value '0' for -channels";
-        QTest::newRow("value missing") << "a.avi -o"
-                                       << "error: option '-o' needs a value";
-        QTest::newRow("no input") << "-o o.avi"
-                                  << "error: no input file given";
-        QTest::newRow("no output") << "a.avi -oac pcm"
-                                   << "error: no output file given (-o)";
+        dataRow("unknown option", base + "-sws 2", "error: unknown option '-sws'");
+        dataRow("unknown lavcopts", base + "-lavcopts vcodec=mpeg4:vqscale=2",
+                "error: unknown -lavcopts sub-option 'vqscale=2'");
+        dataRow("bare number not after aspect", base + "-lavcopts mbd=2:9", "error: unknown -lavcopts sub-option '9'");
+        dataRow("unknown lameopts", base + "-lameopts preset=standard",
+                "error: unknown -lameopts sub-option 'preset=standard'");
+        dataRow("lame quality out of range", base + "-lameopts vbr=2:q=10", "error: bad value '10' for q");
+        dataRow("other -ovc", "a.avi -o o.avi -ovc xvid", "error: unknown video encoder 'xvid' for -ovc");
+        dataRow("other -oac", "a.avi -o o.avi -oac faac", "error: unknown sound encoder 'faac' for -oac");
+        dataRow("other filter", base + "-vf crop=100:100", "error: unknown video filter 'crop=100:100'");
+        dataRow("scale without size", base + "-vf scale=:240", "error: bad value '' for scale width");
+        dataRow("channels 0", base + "-channels 0", "error: bad value '0' for -channels");
+        dataRow("value missing", "a.avi -o", "error: option '-o' needs a value");
+        dataRow("no input", "-o o.avi", "error: no input file given");
+        dataRow("no output", "a.avi -oac pcm", "error: no output file given (-o)");
     }
     void parse() {
         QFETCH(QString, text);
@@ -170,64 +158,56 @@ private slots:
                              const char* rate = "44100") {
             return kJoin.arg(out, vcodec, oac, size, rate);
         };
-        QTest::newRow("conversion to the intermediate form")
-            << "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240" << true
-            << QStringList{"fps=30:start_time=0,trim=end_frame=90,", "-c:v libx264 -preset ultrafast -crf 16",
-                           "-c:a libmp3lame -q:a 1 -ar 44100 -ac 2", "-f mp4 -y file:0.avi"};
-        QTest::newRow("mpeg4 and lame vbr into avi") << join("o.avi", "mpeg4", "mp3lame -lameopts vbr=2:q=6") << true
-                                                     << QStringList{"-i file:0.avi -i file:1.avi",
-                                                                    "[0:0]fps=25:start_time=0,trim=end_frame=75,",
-                                                                    "[1:1]aresample=44100:async=1:first_pts=0,",
-                                                                    "fps=25:start_time=0,trim=end_frame=50,",
-                                                                    "[v0][a0][v1][a1]concat=n=2:v=1:a=1",
-                                                                    "-c:v mpeg4 -b:v 1200000 -mbd 2",
-                                                                    "-c:a libmp3lame -q:a 6",
-                                                                    "-f avi"};
-        QTest::newRow("silence for a clip without sound")
-            << join("o.mkv", "libx264", "lavc -lavcopts acodec=aac:abitrate=128") << false
-            << QStringList{"anullsrc=r=44100:cl=stereo,atrim=end=2.000000[a1]", "-c:a aac -b:a 128k", "-f matroska"};
-        QTest::newRow("sound exactly as long as the picture")
-            << join("o.avi", "mpeg4", "mp3lame -lameopts cbr:br=192") << true
-            << QStringList{"apad=whole_dur=3.000000,atrim=end=3.000000[a0]", "-b:a 192k"};
-        QTest::newRow("lame abr") << join("o.avi", "mpeg4", "mp3lame -lameopts abr:br=128") << true
-                                  << QStringList{"-abr 1 -b:a 128k"};
-        QTest::newRow("mpeg-2 with pcm into a program stream")
-            << join("o.mpg", "mpeg2video", "pcm") << true << QStringList{"-c:a pcm_s16be", "-f vob"};
-        QTest::newRow("mpeg-1 only at its standard picture rates")
-            << join("o.mpg", "mpeg1video", "lavc -lavcopts acodec=mp2") + " -ofps 15" << true
-            << QStringList{"fps=24000/1001:start_time=0", "-f mpeg"};
-        QTest::newRow("mp4 starts playing before it is whole")
-            << join("o.mp4", "libx264", "lavc -lavcopts acodec=aac:abitrate=128") << true
-            << QStringList{"-f mp4 -movflags +faststart"};
-        QTest::newRow("flv takes mp3 at 44100 Hz at most")
-            << join("o.flv", "flv", "mp3lame -lameopts vbr=2:q=4", "320:240", "48000") << true
-            << QStringList{"-ar 44100"};
-        QTest::newRow("opus takes 48000 Hz")
-            << join("o.webm", "libvpx-vp9", "lavc -lavcopts acodec=libopus:abitrate=96") << true
-            << QStringList{"-ar 48000", "-c:v libvpx-vp9 -b:v 1200000 -deadline good"};
-        QTest::newRow("h263p sizes") << join("o.avi", "h263p", "mp3lame -lameopts vbr=2:q=4", "854:480") << true
-                                     << QStringList{"pad=852:480:", "format=yuv420p[vout]"};
-        QTest::newRow("mjpeg full-range pixels")
-            << join("o.mov", "mjpeg", "pcm") << true << QStringList{"format=yuvj420p[vout]", "-c:a pcm_s16le"};
-        QTest::newRow("stored aspect")
-            << kJoin.arg("o.avi", "mpeg4", "pcm", "320:240", "44100").replace("autoaspect", "aspect=16:9") << true
-            << QStringList{"setdar=16/9,format=yuv420p"};
-        QTest::newRow("the real extension of a working name")
-            << join("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame") << true
-            << QStringList{"-f mp4", "file:/out/.movie.tessaly-1234.mp4"};
-        QTest::newRow("extension kelto cannot write")
-            << join("o.ogv", "mpeg4", "mp3lame") << true
-            << QStringList{"error: cannot write a file named 'o.ogv': the name must end in .avi, .mpg, .mpeg, .mp4, "
-                           ".mov, .mkv, .webm, .wmv, .asf or .flv"};
-        QTest::newRow("no extension") << join("movie", "mpeg4", "mp3lame") << true
-                                      << QStringList{"error: cannot write a file named 'movie': the name must end in "
-                                                     ".avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, .wmv, .asf or .flv"};
-        QTest::newRow("webm holds no mpeg4") << join("o.webm", "mpeg4", "lavc -lavcopts acodec=libopus") << true
-                                             << QStringList{"error: a .webm file cannot hold mpeg4 video"};
-        QTest::newRow("mp4 holds no pcm")
-            << join("o.mp4", "libx264", "pcm") << true << QStringList{"error: a .mp4 file cannot hold pcm_s16le sound"};
-        QTest::newRow("unknown codec") << join("o.avi", "divx", "mp3lame") << true
-                                       << QStringList{"error: unknown video codec 'divx'"};
+        dataRow("conversion to the intermediate form",
+                "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240", true,
+                QStringList{"fps=30:start_time=0,trim=end_frame=90,", "-c:v libx264 -preset ultrafast -crf 16",
+                            "-c:a libmp3lame -q:a 1 -ar 44100 -ac 2", "-f mp4 -y file:0.avi"});
+        dataRow("mpeg4 and lame vbr into avi", join("o.avi", "mpeg4", "mp3lame -lameopts vbr=2:q=6"), true,
+                QStringList{"-i file:0.avi -i file:1.avi", "[0:0]fps=25:start_time=0,trim=end_frame=75,",
+                            "[1:1]aresample=44100:async=1:first_pts=0,", "fps=25:start_time=0,trim=end_frame=50,",
+                            "[v0][a0][v1][a1]concat=n=2:v=1:a=1", "-c:v mpeg4 -b:v 1200000 -mbd 2",
+                            "-c:a libmp3lame -q:a 6", "-f avi"});
+        dataRow("silence for a clip without sound", join("o.mkv", "libx264", "lavc -lavcopts acodec=aac:abitrate=128"),
+                false,
+                QStringList{"anullsrc=r=44100:cl=stereo,atrim=end=2.000000[a1]", "-c:a aac -b:a 128k", "-f matroska"});
+        dataRow("sound exactly as long as the picture", join("o.avi", "mpeg4", "mp3lame -lameopts cbr:br=192"), true,
+                QStringList{"apad=whole_dur=3.000000,atrim=end=3.000000[a0]", "-b:a 192k"});
+        dataRow("lame abr", join("o.avi", "mpeg4", "mp3lame -lameopts abr:br=128"), true,
+                QStringList{"-abr 1 -b:a 128k"});
+        dataRow("mpeg-2 with pcm into a program stream", join("o.mpg", "mpeg2video", "pcm"), true,
+                QStringList{"-c:a pcm_s16be", "-f vob"});
+        dataRow("mpeg-1 only at its standard picture rates",
+                join("o.mpg", "mpeg1video", "lavc -lavcopts acodec=mp2") + " -ofps 15", true,
+                QStringList{"fps=24000/1001:start_time=0", "-f mpeg"});
+        dataRow("mp4 starts playing before it is whole",
+                join("o.mp4", "libx264", "lavc -lavcopts acodec=aac:abitrate=128"), true,
+                QStringList{"-f mp4 -movflags +faststart"});
+        dataRow("flv takes mp3 at 44100 Hz at most",
+                join("o.flv", "flv", "mp3lame -lameopts vbr=2:q=4", "320:240", "48000"), true,
+                QStringList{"-ar 44100"});
+        dataRow("opus takes 48000 Hz", join("o.webm", "libvpx-vp9", "lavc -lavcopts acodec=libopus:abitrate=96"), true,
+                QStringList{"-ar 48000", "-c:v libvpx-vp9 -b:v 1200000 -deadline good"});
+        dataRow("h263p sizes", join("o.avi", "h263p", "mp3lame -lameopts vbr=2:q=4", "854:480"), true,
+                QStringList{"pad=852:480:", "format=yuv420p[vout]"});
+        dataRow("mjpeg full-range pixels", join("o.mov", "mjpeg", "pcm"), true,
+                QStringList{"format=yuvj420p[vout]", "-c:a pcm_s16le"});
+        dataRow("stored aspect",
+                kJoin.arg("o.avi", "mpeg4", "pcm", "320:240", "44100").replace("autoaspect", "aspect=16:9"), true,
+                QStringList{"setdar=16/9,format=yuv420p"});
+        dataRow("the real extension of a working name", join("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame"), true,
+                QStringList{"-f mp4", "file:/out/.movie.tessaly-1234.mp4"});
+        dataRow("extension kelto cannot write", join("o.ogv", "mpeg4", "mp3lame"), true,
+                QStringList{"error: cannot write a file named 'o.ogv': the name must end in .avi, .mpg, .mpeg, .mp4, "
+                            ".mov, .mkv, .webm, .wmv, .asf or .flv"});
+        dataRow("no extension", join("movie", "mpeg4", "mp3lame"), true,
+                QStringList{"error: cannot write a file named 'movie': the name must end in .avi, .mpg, .mpeg, .mp4, "
+                            ".mov, .mkv, .webm, .wmv, .asf or .flv"});
+        dataRow("webm holds no mpeg4", join("o.webm", "mpeg4", "lavc -lavcopts acodec=libopus"), true,
+                QStringList{"error: a .webm file cannot hold mpeg4 video"});
+        dataRow("mp4 holds no pcm", join("o.mp4", "libx264", "pcm"), true,
+                QStringList{"error: a .mp4 file cannot hold pcm_s16le sound"});
+        dataRow("unknown codec", join("o.avi", "divx", "mp3lame"), true,
+                QStringList{"error: unknown video codec 'divx'"});
     }
     void command() {
         QFETCH(QString, text);
@@ -259,25 +239,23 @@ private slots:
         QTest::addColumn<QString>("flat");
         QTest::addColumn<double>("videoEnd");
         QTest::addColumn<double>("aspect");
-        QTest::newRow("late video start")
-            << "format.start_time=\"0.500000\"\nformat.duration=\"4.000000\"\n"
-               "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=720\n"
-               "streams.stream.0.height=576\nstreams.stream.0.sample_aspect_ratio=\"16:15\"\n"
-               "streams.stream.0.start_time=\"0.700000\"\n"
-               "streams.stream.0.duration=\"3.000000\"\n"
-            << 3.2 << 4.0 / 3.0;
-        QTest::newRow("turned phone clip, length in a tag")
-            << "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=1920\n"
-               "streams.stream.0.height=1080\nstreams.stream.0.duration=\"N/A\"\n"
-               "streams.stream.0.tags.DURATION=\"00:00:05.500000000\"\n"
-               "streams.stream.0.side_data_list.side_data.0.rotation=-90\n"
-            << 5.5 << 1080.0 / 1920.0;
-        QTest::newRow("cover picture before the film")
-            << "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=600\n"
-               "streams.stream.0.height=600\nstreams.stream.0.disposition.attached_pic=1\n"
-               "streams.stream.1.codec_type=\"video\"\nstreams.stream.1.width=640\nstreams.stream.1.height=360\n"
-               "streams.stream.1.duration=\"8.000000\"\n"
-            << 8.0 << 16.0 / 9.0;
+        dataRow("late video start",
+                "format.start_time=\"0.500000\"\nformat.duration=\"4.000000\"\nstreams.stream.0.codec_type="
+                "\"video\"\nstreams.stream.0.width=720\nstreams.stream.0.height=576\nstreams.stream.0.sample_aspect_"
+                "ratio=\"16:15\"\nstreams.stream.0.start_time=\"0.700000\"\nstreams.stream.0.duration=\"3.000000\"\n",
+                3.2, 4.0 / 3.0);
+        dataRow("turned phone clip, length in a tag",
+                "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width="
+                "1920\nstreams.stream.0.height=1080\nstreams.stream.0.duration=\"N/"
+                "A\"\nstreams.stream.0.tags.DURATION=\"00:00:05.500000000\"\nstreams.stream.0.side_data_list.side_data."
+                "0.rotation=-90\n",
+                5.5, 1080.0 / 1920.0);
+        dataRow("cover picture before the film",
+                "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width="
+                "600\nstreams.stream.0.height=600\nstreams.stream.0.disposition.attached_pic=1\nstreams.stream.1.codec_"
+                "type=\"video\"\nstreams.stream.1.width=640\nstreams.stream.1.height=360\nstreams.stream.1.duration="
+                "\"8.000000\"\n",
+                8.0, 16.0 / 9.0);
     }
     void probe() {
         QFETCH(QString, flat);
@@ -338,11 +316,10 @@ private slots:
     void refusal_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("unknown option") << "a.avi -o o.avi -zoom"
-                                        << "Error: unknown option '-zoom'";
-        QTest::newRow("unknown extension") << "a.avi -o o.xyz -ovc lavc"
-                                           << "Error: cannot write a file named 'o.xyz': the name must end in .avi, "
-                                              ".mpg, .mpeg, .mp4, .mov, .mkv, .webm, .wmv, .asf or .flv";
+        dataRow("unknown option", "a.avi -o o.avi -zoom", "Error: unknown option '-zoom'");
+        dataRow("unknown extension", "a.avi -o o.xyz -ovc lavc",
+                "Error: cannot write a file named 'o.xyz': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, "
+                ".webm, .wmv, .asf or .flv");
     }
     void refusal() {
         QFETCH(QString, text);

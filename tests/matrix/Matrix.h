@@ -78,12 +78,4 @@ inline bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 
-// The one message a row shows, as "text|title"; a count other than one shows as all of them.
-inline QString OneMessage() {
-    QStringList shown;
-    for (const ShownMessage& m : scripted().messages)
-        shown << m.text + QLatin1Char('|') + m.title;
-    return shown.size() == 1 ? shown[0] : QStringLiteral("%1 messages: ").arg(shown.size()) + shown.join(" / ");
-}
-
 } // namespace testing

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 using testing::AllWell;
+using testing::dataRow;
 using testing::MatrixWindow;
 using testing::OneMessage;
 using testing::readFile;
@@ -101,12 +102,11 @@ private slots:
                                              "another output filename.|Icorrect Filename");
         const QString working = QStringLiteral("The output file \"%1\" is a working file of the temp folder. Please "
                                                "specify another output filename.|Icorrect Filename");
-        QTest::newRow("output is an input") << "<1" << false << false << input << "<1";
-        QTest::newRow("output is an input but for its extension") << "<1-" << false << false << input << "<1";
-        QTest::newRow("renamed output is an input") << "|out/movie.avi" << true << true << input << "<1";
-        QTest::newRow("output is an intermediate") << "~1" << false << false << working << "~1";
-        QTest::newRow("output is a file of the user's where an intermediate goes")
-            << "~0" << false << true << working << "~0";
+        dataRow("output is an input", "<1", false, false, input, "<1");
+        dataRow("output is an input but for its extension", "<1-", false, false, input, "<1");
+        dataRow("renamed output is an input", "|out/movie.avi", true, true, input, "<1");
+        dataRow("output is an intermediate", "~1", false, false, working, "~1");
+        dataRow("output is a file of the user's where an intermediate goes", "~0", false, true, working, "~0");
     }
     void outputRefusedAtStart() {
         QFETCH(QString, output);
@@ -237,11 +237,11 @@ private slots:
         const QString joining = QStringLiteral("The encoder could not write the output file \"<out>\".\n\nThe "
                                                "encoder's last lines:\nPos: 0.5s|Tessaly");
         const QByteArray crash = "print Pos: 0.5s\\r\nwrite half of it\ncrash\n";
-        QTest::newRow("converting") << "[run 1]\n" + crash + AllWell << false << converting
-                                    << QStringList{StatusWaiting, StatusFailed};
-        QTest::newRow("converting, output there before")
-            << "[run 1]\n" + crash + AllWell << true << converting << QStringList{StatusWaiting, StatusFailed};
-        QTest::newRow("joining") << "[run 2]\n" + crash + AllWell << false << joining << QStringList(2, StatusFailed);
+        dataRow("converting", "[run 1]\n" + crash + AllWell, false, converting,
+                QStringList{StatusWaiting, StatusFailed});
+        dataRow("converting, output there before", "[run 1]\n" + crash + AllWell, true, converting,
+                QStringList{StatusWaiting, StatusFailed});
+        dataRow("joining", "[run 2]\n" + crash + AllWell, false, joining, QStringList(2, StatusFailed));
     }
     void encoderCrashes() {
         QFETCH(QByteArray, script);
@@ -274,10 +274,9 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("statuses");
-        QTest::newRow("converting") << 1 << 1 << StatusConverting << "The Coversion is canceled.|Cancel"
-                                    << QStringList{StatusWaiting, StatusStop};
-        QTest::newRow("joining") << 2 << 0 << StatusJoining << "The Joining is canceled.|Cancel"
-                                 << QStringList(2, StatusStop);
+        dataRow("converting", 1, 1, StatusConverting, "The Coversion is canceled.|Cancel",
+                QStringList{StatusWaiting, StatusStop});
+        dataRow("joining", 2, 0, StatusJoining, "The Joining is canceled.|Cancel", QStringList(2, StatusStop));
     }
     void encoderHangs() {
         QFETCH(int, run);

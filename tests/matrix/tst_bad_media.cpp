@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+using testing::dataRow;
 using testing::MatrixWindow;
 using testing::MediaInfoText;
 using testing::OneMessage;
@@ -51,15 +52,12 @@ private slots:
     void inputGoneBeforeStart_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("ending"); // %1 the input
-        QTest::newRow("deleted") << "delete"
-                                 << "Error: cannot read %1: No such file or directory";
+        dataRow("deleted", "delete", "Error: cannot read %1: No such file or directory");
         if (testing::RunningAsRoot()) {
             // Root reads a file whatever its mode; a folder in its place cannot be read as a video.
-            QTest::newRow("unreadable (a folder now)") << "folder"
-                                                       << "Error: cannot read %1: Is a directory";
+            dataRow("unreadable (a folder now)", "folder", "Error: cannot read %1: Is a directory");
         } else {
-            QTest::newRow("unreadable (mode 000)") << "chmod"
-                                                   << "Error: cannot read %1: Permission denied";
+            dataRow("unreadable (mode 000)", "chmod", "Error: cannot read %1: Permission denied");
         }
     }
     void inputGoneBeforeStart() {
@@ -104,11 +102,10 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("start"); // %1 the input
         QTest::addColumn<QString>("part");
-        QTest::newRow("sound only") << "sound only.mp3" << cannotConvert(QStringLiteral("%1"))
-                                    << "Error: input %1 holds no picture|Tessaly";
-        QTest::newRow("cut off halfway") << "cut off.avi"
-                                         << "The encoder could not convert \"%1\". The output holds "
-                                         << " s at 30 frames per second need 60.";
+        dataRow("sound only", "sound only.mp3", cannotConvert(QStringLiteral("%1")),
+                "Error: input %1 holds no picture|Tessaly");
+        dataRow("cut off halfway", "cut off.avi", "The encoder could not convert \"%1\". The output holds ",
+                " s at 30 frames per second need 60.");
     }
     void refusedMedia() {
         QFETCH(QString, second);
@@ -144,10 +141,8 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<double>("least"); // seconds the output holds at least
         QTest::addColumn<double>("most");
-        QTest::newRow("no sound, twice") << "no sound.avi"
-                                         << "no sound.avi" << 1.9 << 2.2;
-        QTest::newRow("no sound among sound") << "with sound.avi"
-                                              << "no sound.avi" << 2.9 << 3.2;
+        dataRow("no sound, twice", "no sound.avi", "no sound.avi", 1.9, 2.2);
+        dataRow("no sound among sound", "with sound.avi", "no sound.avi", 2.9, 3.2);
     }
     void takenMedia() {
         QFETCH(QString, first);

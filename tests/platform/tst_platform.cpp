@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 
+using testing::dataRow;
+using testing::OneMessage;
 using testing::scripted;
 
 namespace {
@@ -36,10 +38,8 @@ private slots:
     void escapingErrorIsShownByTheGeneralHandler_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("full stop added") << "Unable to write to /x/Preferences.ini"
-                                         << "Unable to write to /x/Preferences.ini.";
-        QTest::newRow("no second full stop") << "Done."
-                                             << "Done.";
+        dataRow("full stop added", "Unable to write to /x/Preferences.ini", "Unable to write to /x/Preferences.ini.");
+        dataRow("no second full stop", "Done.", "Done.");
     }
     void escapingErrorIsShownByTheGeneralHandler() {
         QFETCH(QString, text);
@@ -47,9 +47,7 @@ private slots:
         Throwing receiver(text);
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&receiver, &event);
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, shown);
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(OneMessage(), shown + QStringLiteral("|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QCOMPARE(scripted().messages[0].buttons, platform::MsgButtons(platform::Ok));
     }

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+using testing::dataRow;
 using testing::readFile;
 using testing::writeFile;
 
@@ -28,47 +29,22 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         const QString dflt = QStringLiteral("<default>");
-        QTest::newRow("plain") << QByteArray("[Main]\nKey=value\n") << "Main"
-                               << "Key"
-                               << "value";
-        QTest::newRow("names ignore case") << QByteArray("[mAiN]\nkEY=v\n") << "Main"
-                                           << "Key"
-                                           << "v";
-        QTest::newRow("blanks around") << QByteArray("  [ Main ]  \n  Key  =   a b  \n") << "Main"
-                                       << "Key"
-                                       << "a b";
-        QTest::newRow("double quotes") << QByteArray("[Main]\nKey=\" x \"\n") << "Main"
-                                       << "Key"
-                                       << " x ";
-        QTest::newRow("single quotes") << QByteArray("[Main]\nKey='y'\n") << "Main"
-                                       << "Key"
-                                       << "y";
-        QTest::newRow("unmatched quotes kept") << QByteArray("[Main]\nKey=\"y'\n") << "Main"
-                                               << "Key"
-                                               << "\"y'";
-        QTest::newRow("crlf") << QByteArray("[Main]\r\nKey=value\r\nOther=1\r\n") << "Main"
-                              << "Key"
-                              << "value";
-        QTest::newRow("no final newline") << QByteArray("[Main]\nKey=last") << "Main"
-                                          << "Key"
-                                          << "last";
-        QTest::newRow("first duplicate wins") << QByteArray("[Main]\nKey=1\nKey=2\n") << "Main"
-                                              << "Key"
-                                              << "1";
-        QTest::newRow("key of a foreign section") << QByteArray("[Other]\nKey=x\n[Main]\nZ=1\n") << "Main"
-                                                  << "Key" << dflt;
-        QTest::newRow("missing section") << QByteArray("[Other]\nKey=x\n") << "Main"
-                                         << "Key" << dflt;
-        QTest::newRow("comment is no key") << QByteArray("[Main]\n;Key=x\n") << "Main"
-                                           << "Key" << dflt;
-        QTest::newRow("empty value") << QByteArray("[Main]\nKey=\n") << "Main"
-                                     << "Key"
-                                     << "";
-        QTest::newRow("value with equals") << QByteArray("[Main]\nKey=a=b\n") << "Main"
-                                           << "Key"
-                                           << "a=b";
-        QTest::newRow("utf-8") << QByteArray("[Main]\nKey=/home/j\xc3\xb6rg/v.avi\n") << "Main"
-                               << "Key" << QString::fromUtf8("/home/j\xc3\xb6rg/v.avi");
+        dataRow("plain", QByteArray("[Main]\nKey=value\n"), "Main", "Key", "value");
+        dataRow("names ignore case", QByteArray("[mAiN]\nkEY=v\n"), "Main", "Key", "v");
+        dataRow("blanks around", QByteArray("  [ Main ]  \n  Key  =   a b  \n"), "Main", "Key", "a b");
+        dataRow("double quotes", QByteArray("[Main]\nKey=\" x \"\n"), "Main", "Key", " x ");
+        dataRow("single quotes", QByteArray("[Main]\nKey='y'\n"), "Main", "Key", "y");
+        dataRow("unmatched quotes kept", QByteArray("[Main]\nKey=\"y'\n"), "Main", "Key", "\"y'");
+        dataRow("crlf", QByteArray("[Main]\r\nKey=value\r\nOther=1\r\n"), "Main", "Key", "value");
+        dataRow("no final newline", QByteArray("[Main]\nKey=last"), "Main", "Key", "last");
+        dataRow("first duplicate wins", QByteArray("[Main]\nKey=1\nKey=2\n"), "Main", "Key", "1");
+        dataRow("key of a foreign section", QByteArray("[Other]\nKey=x\n[Main]\nZ=1\n"), "Main", "Key", dflt);
+        dataRow("missing section", QByteArray("[Other]\nKey=x\n"), "Main", "Key", dflt);
+        dataRow("comment is no key", QByteArray("[Main]\n;Key=x\n"), "Main", "Key", dflt);
+        dataRow("empty value", QByteArray("[Main]\nKey=\n"), "Main", "Key", "");
+        dataRow("value with equals", QByteArray("[Main]\nKey=a=b\n"), "Main", "Key", "a=b");
+        dataRow("utf-8", QByteArray("[Main]\nKey=/home/j\xc3\xb6rg/v.avi\n"), "Main", "Key",
+                QString::fromUtf8("/home/j\xc3\xb6rg/v.avi"));
     }
     void readText() {
         QFETCH(QByteArray, content);
@@ -150,23 +126,21 @@ private slots:
     void write_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("new file") << QByteArray() << QByteArray("[Main]\nKey=new\n");
-        QTest::newRow("replace in place keeps the rest")
-            << QByteArray("; comment\n[Main]\nA=1\nkey = old \nB=2\n[Foreign]\nKey=x\n")
-            << QByteArray("; comment\n[Main]\nA=1\nkey =new\nB=2\n[Foreign]\nKey=x\n");
-        QTest::newRow("first duplicate replaced")
-            << QByteArray("[Main]\nKey=1\nKey=2\n") << QByteArray("[Main]\nKey=new\nKey=2\n");
-        QTest::newRow("append key at end of its section")
-            << QByteArray("[Main]\nA=1\n\n[Other]\nB=2\n") << QByteArray("[Main]\nA=1\nKey=new\n\n[Other]\nB=2\n");
-        QTest::newRow("append section") << QByteArray("[Other]\nB=2\n")
-                                        << QByteArray("[Other]\nB=2\n[Main]\nKey=new\n");
-        QTest::newRow("missing final newline") << QByteArray("[Main]\nA=1") << QByteArray("[Main]\nA=1\nKey=new\n");
-        QTest::newRow("crlf kept") << QByteArray("[Main]\r\nKey=old\r\nA=1\r\n")
-                                   << QByteArray("[Main]\r\nKey=new\r\nA=1\r\n");
-        QTest::newRow("crlf for new lines")
-            << QByteArray("[Other]\r\nB=2\r\n") << QByteArray("[Other]\r\nB=2\r\n[Main]\r\nKey=new\r\n");
-        QTest::newRow("foreign key of the same name untouched")
-            << QByteArray("[Other]\nKey=x\n") << QByteArray("[Other]\nKey=x\n[Main]\nKey=new\n");
+        dataRow("new file", QByteArray(), QByteArray("[Main]\nKey=new\n"));
+        dataRow("replace in place keeps the rest",
+                QByteArray("; comment\n[Main]\nA=1\nkey = old \nB=2\n[Foreign]\nKey=x\n"),
+                QByteArray("; comment\n[Main]\nA=1\nkey =new\nB=2\n[Foreign]\nKey=x\n"));
+        dataRow("first duplicate replaced", QByteArray("[Main]\nKey=1\nKey=2\n"),
+                QByteArray("[Main]\nKey=new\nKey=2\n"));
+        dataRow("append key at end of its section", QByteArray("[Main]\nA=1\n\n[Other]\nB=2\n"),
+                QByteArray("[Main]\nA=1\nKey=new\n\n[Other]\nB=2\n"));
+        dataRow("append section", QByteArray("[Other]\nB=2\n"), QByteArray("[Other]\nB=2\n[Main]\nKey=new\n"));
+        dataRow("missing final newline", QByteArray("[Main]\nA=1"), QByteArray("[Main]\nA=1\nKey=new\n"));
+        dataRow("crlf kept", QByteArray("[Main]\r\nKey=old\r\nA=1\r\n"), QByteArray("[Main]\r\nKey=new\r\nA=1\r\n"));
+        dataRow("crlf for new lines", QByteArray("[Other]\r\nB=2\r\n"),
+                QByteArray("[Other]\r\nB=2\r\n[Main]\r\nKey=new\r\n"));
+        dataRow("foreign key of the same name untouched", QByteArray("[Other]\nKey=x\n"),
+                QByteArray("[Other]\nKey=x\n[Main]\nKey=new\n"));
     }
     void write() {
         QFETCH(QByteArray, before);

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+using testing::dataRow;
+using testing::OneMessage;
 using testing::outputEdit;
 using testing::ProgramFolder;
 using testing::scripted;
@@ -59,15 +61,14 @@ private slots:
     void readAtCreation_data() {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<QString>("expected"); // %1 = program folder
-        QTest::newRow("no file") << QByteArray() << "|%1temp/|100|100";
-        QTest::newRow("stored values") << Stored << "/videos/stored.avi|/tmp/work|100|001";
-        QTest::newRow("Ask and Rename both set: Rename wins")
-            << QByteArray("[Main]\nAsk=1\nRename=1\n") << "|%1temp/|100|001";
-        QTest::newRow("no policy at all") << QByteArray("[Main]\nAsk=0\nOverwrite=0\nRename=0\n") << "|%1temp/|100|000";
-        QTest::newRow("2 and 0x10 are true; yes and empty are defaults")
-            << QByteArray("[Main]\nAuto Exit=2\nAuto Turn Off=0x10\nAuto Open Dir=yes\nAsk=\n") << "|%1temp/|111|100";
-        QTest::newRow("Default section is not read")
-            << QByteArray("[Default]\nOutput File=/d.avi\nAuto Exit=1\n") << "|%1temp/|100|100";
+        dataRow("no file", QByteArray(), "|%1temp/|100|100");
+        dataRow("stored values", Stored, "/videos/stored.avi|/tmp/work|100|001");
+        dataRow("Ask and Rename both set: Rename wins", QByteArray("[Main]\nAsk=1\nRename=1\n"), "|%1temp/|100|001");
+        dataRow("no policy at all", QByteArray("[Main]\nAsk=0\nOverwrite=0\nRename=0\n"), "|%1temp/|100|000");
+        dataRow("2 and 0x10 are true; yes and empty are defaults",
+                QByteArray("[Main]\nAuto Exit=2\nAuto Turn Off=0x10\nAuto Open Dir=yes\nAsk=\n"), "|%1temp/|111|100");
+        dataRow("Default section is not read", QByteArray("[Default]\nOutput File=/d.avi\nAuto Exit=1\n"),
+                "|%1temp/|100|100");
     }
     void readAtCreation() {
         QFETCH(QByteArray, preferences);
@@ -181,9 +182,9 @@ private slots:
     void loadDefault_data() {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<QString>("loaded");
-        QTest::newRow("Default section") << Stored << "/videos/default.avi|/tmp/work|010|100";
-        QTest::newRow("no Default section")
-            << QByteArray("[Main]\nAuto Open Dir=1\nAuto Exit=1\nRename=1\nAsk=0\nTemp Dir=/t/\n") << "|/t/|000|100";
+        dataRow("Default section", Stored, "/videos/default.avi|/tmp/work|010|100");
+        dataRow("no Default section",
+                QByteArray("[Main]\nAuto Open Dir=1\nAuto Exit=1\nRename=1\nAsk=0\nTemp Dir=/t/\n"), "|/t/|000|100");
     }
     void loadDefault() {
         QFETCH(QByteArray, preferences);
@@ -198,9 +199,7 @@ private slots:
 
         scripted().answerNext(platform::No);
         dialog.btnDefaultClick();
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Load Default"));
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("Are you sure to load the default preferences?"));
+        QCOMPARE(OneMessage(), QStringLiteral("Are you sure to load the default preferences?|Load Default"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Question);
         QCOMPARE(scripted().messages[0].buttons, platform::MsgButtons(platform::Yes | platform::No));
         QCOMPARE(Describe(dialog), opened);
@@ -240,9 +239,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0555 : 0444) == 0);
         dialog.btnOKClick();
         ::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0755 : 0644);
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, QStringLiteral("Unable to write to ") + file + QLatin1Char('.'));
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Tessaly"));
+        QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + file + QStringLiteral(".|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QVERIFY(dialog.isVisible());
         QVERIFY(!forms.MainForm->isEnabled());

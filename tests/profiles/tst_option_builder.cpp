@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testing::dataRow;
+
 namespace {
 // The dialog as the worked example leaves it: every list empty, nothing selected, empty texts.
 OutputSettingsState Empty() {
@@ -45,16 +47,14 @@ private slots:
         QTest::addColumn<OutputSettingsState>("state");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("worked example, no profile")
-            << false << Empty()
-            << " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts acodec=ac3:abitrate= "
-               "-channels 2 -vf scale=640:480 -srate ";
+        dataRow("worked example, no profile", false, Empty(),
+                " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
+                "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate ");
         OutputSettingsState mp3 = Empty();
         mp3.audioCodecText = QStringLiteral("MP3");
-        QTest::newRow("worked example with MP3")
-            << false << mp3
-            << " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac mp3lame -lameopts vbr=2:q=6 "
-               "-channels 2 -vf scale=640:480 -srate ";
+        dataRow("worked example with MP3", false, mp3,
+                " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac mp3lame -lameopts vbr=2:q=6 "
+                "-channels 2 -vf scale=640:480 -srate ");
 
         OutputSettingsState full;
         full.videoCodec = 1;
@@ -69,60 +69,52 @@ private slots:
         full.abrCbrBitrate = 1;
         full.channels = 0;
         full.sampleRate = QStringLiteral("44100");
-        QTest::newRow("vbr quality 4, auto aspect")
-            << true << full
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
-               "-channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("vbr quality 4, auto aspect", true, full,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
+                "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState cbr = full;
         cbr.mp3Encode = 1;
-        QTest::newRow("cbr with bitrate 192")
-            << true << cbr
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts cbr:br=192 "
-               "-channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("cbr with bitrate 192", true, cbr,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts cbr:br=192 "
+                "-channels 1 -vf scale=720:480 -srate 44100");
         OutputSettingsState upper = full;
         upper.mp3Encode = 3; // "VBR" is not "vbr": passed on as a mode name
-        QTest::newRow("mode VBR in capitals is a mode name")
-            << true << upper
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts VBR:br=192 "
-               "-channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("mode VBR in capitals is a mode name", true, upper,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts VBR:br=192 "
+                "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState aspect = full;
         aspect.aspect = 2;
-        QTest::newRow("aspect position 2")
-            << true << aspect
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=4:3 -oac mp3lame -lameopts vbr=2:q=4 "
-               "-channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("aspect position 2", true, aspect,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=4:3 -oac mp3lame -lameopts vbr=2:q=4 "
+                "-channels 1 -vf scale=720:480 -srate 44100");
         OutputSettingsState noAspect = full;
         noAspect.aspect = -1;
-        QTest::newRow("no aspect selected reads value-1")
-            << true << noAspect
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=2.35 -oac mp3lame -lameopts vbr=2:q=4 "
-               "-channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("no aspect selected reads value-1", true, noAspect,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=2.35 -oac mp3lame -lameopts vbr=2:q=4 "
+                "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState pcm = full;
         pcm.audioCodecText = QStringLiteral("PCM");
-        QTest::newRow("PCM leaves three blanks")
-            << true << pcm
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac pcm   -channels 1 "
-               "-vf scale=720:480 -srate 44100";
+        dataRow("PCM leaves three blanks", true, pcm,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac pcm   -channels 1 -vf "
+                "scale=720:480 -srate 44100");
 
         OutputSettingsState lower = full;
         lower.audioCodec = 2;
         lower.audioCodecText = QStringLiteral("mp3");
-        QTest::newRow("lower-case mp3 is a lavc codec")
-            << true << lower
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
-               "acodec=vorbis:abitrate=192 -channels 1 -vf scale=720:480 -srate 44100";
+        dataRow("lower-case mp3 is a lavc codec", true, lower,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
+                "acodec=vorbis:abitrate=192 -channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState manual = full;
         manual.selectSize = false;
         manual.width = QStringLiteral("720");
         manual.height = QStringLiteral("576");
-        QTest::newRow("manual size")
-            << true << manual
-            << " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
-               "-channels 1 -vf scale=720:576 -srate 44100";
+        dataRow("manual size", true, manual,
+                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
+                "-channels 1 -vf scale=720:576 -srate 44100");
     }
     void optionText() {
         QFETCH(bool, withProfile);
@@ -136,30 +128,14 @@ private slots:
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QString>("bitrate");
         QTest::addColumn<QString>("inText");
-        QTest::newRow("192 is cut to 128") << "MP2"
-                                           << "192"
-                                           << "128";
-        QTest::newRow("128 stays") << "MP2"
-                                   << "128"
-                                   << "128";
-        QTest::newRow("96 stays") << "MP2"
-                                  << "96"
-                                  << "96";
-        QTest::newRow("hex 0x100 is cut") << "MP2"
-                                          << "0x100"
-                                          << "128";
-        QTest::newRow("not a number stays") << "MP2"
-                                            << "abc"
-                                            << "abc";
-        QTest::newRow("empty stays") << "MP2"
-                                     << ""
-                                     << "";
-        QTest::newRow("only MP2 is limited") << "AC3"
-                                             << "192"
-                                             << "192";
-        QTest::newRow("mp2 in lower case is not MP2") << "mp2"
-                                                      << "192"
-                                                      << "192";
+        dataRow("192 is cut to 128", "MP2", "192", "128");
+        dataRow("128 stays", "MP2", "128", "128");
+        dataRow("96 stays", "MP2", "96", "96");
+        dataRow("hex 0x100 is cut", "MP2", "0x100", "128");
+        dataRow("not a number stays", "MP2", "abc", "abc");
+        dataRow("empty stays", "MP2", "", "");
+        dataRow("only MP2 is limited", "AC3", "192", "192");
+        dataRow("mp2 in lower case is not MP2", "mp2", "192", "192");
     }
     void mp2Bitrate() {
         QFETCH(QString, codec);

@@ -19,6 +19,9 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+using testing::comboItems;
+using testing::dataRow;
+using testing::OneMessage;
 using testing::profileBox;
 using testing::ProgramFolder;
 using testing::scripted;
@@ -43,13 +46,6 @@ const QByteArray Full =
     "[Sample Rate]\nItems=2\nCaption0=44100\nCaption1=48000\nIndex=0\n"
     "[Channels]\nItems=2\nCaption0=Mono\nCaption1=Stereo\nvalue0=1\nvalue1=2\nIndex=1\n"
     "Description=Number of channels.\n";
-
-QStringList items(const QComboBox* box) {
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list << box->itemText(i);
-    return list;
-}
 
 // Selects `name` on the main window as the user would.
 void selectProfile(TMainForm& main, const QString& name) {
@@ -89,18 +85,17 @@ private slots:
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("text");
-        QTest::newRow("three items, one caption")
-            << QByteArray("Items=3\nCaption0=800\nIndex=0\n") << QStringList{"800", "", ""} << 0 << "800";
-        QTest::newRow("items in hexadecimal")
-            << QByteArray("Items=0x2\nCaption0=1\nCaption1=2\nIndex=1\n") << QStringList{"1", "2"} << 1 << "2";
-        QTest::newRow("index equal to items")
-            << QByteArray("Items=2\nCaption0=1\nCaption1=2\nIndex=2\n") << QStringList{"1", "2"} << -1 << "";
-        QTest::newRow("no index") << QByteArray("Items=1\nCaption0=1\n") << QStringList{"1"} << -1 << "";
-        QTest::newRow("negative items") << QByteArray("Items=-4\nCaption0=1\nIndex=0\n") << QStringList{} << -1 << "";
-        QTest::newRow("extra captions ignored")
-            << QByteArray("Items=1\nCaption0=1\nCaption1=2\nIndex=0\n") << QStringList{"1"} << 0 << "1";
-        QTest::newRow("items not a number")
-            << QByteArray("Items=two\nCaption0=1\nIndex=0\n") << QStringList{} << -1 << "";
+        dataRow("three items, one caption", QByteArray("Items=3\nCaption0=800\nIndex=0\n"), QStringList{"800", "", ""},
+                0, "800");
+        dataRow("items in hexadecimal", QByteArray("Items=0x2\nCaption0=1\nCaption1=2\nIndex=1\n"),
+                QStringList{"1", "2"}, 1, "2");
+        dataRow("index equal to items", QByteArray("Items=2\nCaption0=1\nCaption1=2\nIndex=2\n"), QStringList{"1", "2"},
+                -1, "");
+        dataRow("no index", QByteArray("Items=1\nCaption0=1\n"), QStringList{"1"}, -1, "");
+        dataRow("negative items", QByteArray("Items=-4\nCaption0=1\nIndex=0\n"), QStringList{}, -1, "");
+        dataRow("extra captions ignored", QByteArray("Items=1\nCaption0=1\nCaption1=2\nIndex=0\n"), QStringList{"1"}, 0,
+                "1");
+        dataRow("items not a number", QByteArray("Items=two\nCaption0=1\nIndex=0\n"), QStringList{}, -1, "");
     }
     void choicesAndSelection() {
         QFETCH(QByteArray, section);
@@ -113,7 +108,7 @@ private slots:
         forms.opSettingForm->cmbVbitrate->setEditText(QStringLiteral("typed before"));
         selectProfile(*forms.MainForm, QStringLiteral("P"));
         QComboBox* box = forms.opSettingForm->cmbVbitrate; // editable: the caption goes into the edit field
-        QCOMPARE(items(box), choices);
+        QCOMPARE(comboItems(box), choices);
         QCOMPARE(box->currentIndex(), selected);
         QCOMPARE(box->currentText(), text);
     }
@@ -133,7 +128,7 @@ private slots:
         folder.writeProfile(QStringLiteral("LOUD.BPF"), "[Main]\nType=mpg\n");
         folder.writeProfile(QStringLiteral("Old.bpf.bak"), "[Main]\nType=bad\n");
         TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(items(profileBox(*forms.MainForm)), (QStringList{"LOUD", "Web.small"}));
+        QCOMPARE(comboItems(profileBox(*forms.MainForm)), (QStringList{"LOUD", "Web.small"}));
         selectProfile(*forms.MainForm, QStringLiteral("Web.small"));
         QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/Web.small.bpf")));
         QCOMPARE(forms.opSettingForm->OutputExtension, QStringLiteral(".flv"));
@@ -308,81 +303,23 @@ private slots:
         QTest::addColumn<QString>("focus");
         const QString bitrateTitle = QStringLiteral("Invalid Video Bitrate");
         const QString bitrateText = QStringLiteral("The video bitrate is invalid.");
-        QTest::newRow("all valid") << "1200" << false << ""
-                                   << ""
-                                   << "44100"
-                                   << "128"
-                                   << ""
-                                   << ""
-                                   << "";
-        QTest::newRow("leading blanks pass") << "   1500" << false << ""
-                                             << ""
-                                             << "44100"
-                                             << "128"
-                                             << ""
-                                             << ""
-                                             << "";
-        QTest::newRow("-1 passes") << "-1" << false << ""
-                                   << ""
-                                   << "44100"
-                                   << "128"
-                                   << ""
-                                   << ""
-                                   << "";
-        QTest::newRow("hex passes") << "$5DC" << false << ""
-                                    << ""
-                                    << "44100"
-                                    << "128"
-                                    << ""
-                                    << ""
-                                    << "";
-        QTest::newRow("trailing blank fails") << "1500 " << false << ""
-                                              << ""
-                                              << "44100"
-                                              << "128" << bitrateTitle << bitrateText << "cmbVbitrate";
-        QTest::newRow("empty fails") << "" << false << ""
-                                     << ""
-                                     << "44100"
-                                     << "128" << bitrateTitle << bitrateText << "cmbVbitrate";
-        QTest::newRow("listed size ignores the width") << "1200" << false << "x"
-                                                       << ""
-                                                       << "44100"
-                                                       << "128"
-                                                       << ""
-                                                       << ""
-                                                       << "";
-        QTest::newRow("manual width") << "1200" << true << "wide"
-                                      << "576"
-                                      << "44100"
-                                      << "128"
-                                      << "Invalid Width"
-                                      << "The output width is invalid."
-                                      << "edtWidth";
-        QTest::newRow("manual height") << "1200" << true << "720"
-                                       << ""
-                                       << "44100"
-                                       << "128"
-                                       << "Invalid Height"
-                                       << "The output height is invalid."
-                                       << "edtHeight";
-        QTest::newRow("video bitrate first") << "x" << true << "x"
-                                             << "x"
-                                             << "x"
-                                             << "x" << bitrateTitle << bitrateText << "cmbVbitrate";
-        QTest::newRow("sample rate") << "1200" << true << "720"
-                                     << "576"
-                                     << "44.1"
-                                     << "x"
-                                     << "Invalid Sample Rate"
-                                     << "The sample rate is invalid."
-                                     << "cmbSrate";
-        QTest::newRow("audio bitrate checked while MP3 hides it") << "1200" << false << ""
-                                                                  << ""
-                                                                  << "44100"
-                                                                  << ""
-                                                                  << "Invalid Audio Bitrate"
-                                                                  << "The Audio bitrate is invalid."
-                                                                  << "cmbAbitrate";
+        dataRow("all valid", "1200", false, "", "", "44100", "128", "", "", "");
+        dataRow("leading blanks pass", "   1500", false, "", "", "44100", "128", "", "", "");
+        dataRow("-1 passes", "-1", false, "", "", "44100", "128", "", "", "");
+        dataRow("hex passes", "$5DC", false, "", "", "44100", "128", "", "", "");
+        dataRow("trailing blank fails", "1500 ", false, "", "", "44100", "128", bitrateTitle, bitrateText,
+                "cmbVbitrate");
+        dataRow("empty fails", "", false, "", "", "44100", "128", bitrateTitle, bitrateText, "cmbVbitrate");
+        dataRow("listed size ignores the width", "1200", false, "x", "", "44100", "128", "", "", "");
+        dataRow("manual width", "1200", true, "wide", "576", "44100", "128", "Invalid Width",
+                "The output width is invalid.", "edtWidth");
+        dataRow("manual height", "1200", true, "720", "", "44100", "128", "Invalid Height",
+                "The output height is invalid.", "edtHeight");
+        dataRow("video bitrate first", "x", true, "x", "x", "x", "x", bitrateTitle, bitrateText, "cmbVbitrate");
+        dataRow("sample rate", "1200", true, "720", "576", "44.1", "x", "Invalid Sample Rate",
+                "The sample rate is invalid.", "cmbSrate");
+        dataRow("audio bitrate checked while MP3 hides it", "1200", false, "", "", "44100", "", "Invalid Audio Bitrate",
+                "The Audio bitrate is invalid.", "cmbAbitrate");
     }
     void okChecks() {
         QFETCH(QString, vbitrate);
@@ -440,10 +377,8 @@ private slots:
         dialog.cmbAcodec->setCurrentIndex(2);
         dialog.cmbAbitrate->setEditText(QStringLiteral("160"));
         dialog.btnOKClick();
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].title, QStringLiteral("Invalid Audio Bitrate"));
-        QCOMPARE(scripted().messages[0].text,
-                 QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"));
+        QCOMPARE(OneMessage(),
+                 QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128|Invalid Audio Bitrate"));
         QCOMPARE(dialog.cmbAbitrate->currentText(), QStringLiteral("128"));
         QCOMPARE(dialog.focusWidget(), dialog.cmbAbitrate);
         QVERIFY(dialog.isVisible());

@@ -177,9 +177,8 @@ private slots:
                 const QString name = profileBox(main)->currentText() + QStringLiteral(" / ") +
                                      (varied ? varied->toolTip() + QStringLiteral(" = ") + varied->itemText(choice)
                                              : QStringLiteral("preselected"));
-                QTest::newRow(qPrintable(name))
-                    << dialog.OutputExtension.mid(1) << size << options
-                    << LookUpProfileValue(ini, profile::VideoCodec, state.videoCodec, QString()) << audio;
+                dataRow(qPrintable(name), dialog.OutputExtension.mid(1), size, options,
+                        LookUpProfileValue(ini, profile::VideoCodec, state.videoCodec, QString()), audio);
             };
             add(nullptr, -1);
             for (QComboBox* box : {dialog.cmbVcodec, dialog.cmbVideoSize, dialog.cmbVbitrate, dialog.cmbAspect,

@@ -83,4 +83,11 @@ void ScriptedServices::powerOff() {
     ++powerOffCalls;
 }
 
+QString OneMessage() {
+    QStringList shown;
+    for (const ShownMessage& m : scripted().messages)
+        shown << m.text + QLatin1Char('|') + m.title;
+    return shown.size() == 1 ? shown[0] : QStringLiteral("%1 messages: ").arg(shown.size()) + shown.join(" / ");
+}
+
 } // namespace testing

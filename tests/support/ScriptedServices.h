@@ -64,4 +64,7 @@ private:
 ScriptedServices& scripted();
 void setScripted(ScriptedServices* services);
 
+// The one message shown so far, as "text|title"; a count other than one shows as all of them.
+QString OneMessage();
+
 } // namespace testing

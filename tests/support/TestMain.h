@@ -6,6 +6,24 @@
 
 #include <QTest>
 
+#include <type_traits>
+
+namespace testing {
+
+// One row of the running test's data table, one line in the source: dataRow("name", a, b) adds
+// newRow("name") << a << b, text literals as QString.
+template <class... T> void dataRow(const char* name, const T&... values) {
+    const auto cell = [](const auto& value) -> decltype(auto) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, const char*>)
+            return QString::fromUtf8(value);
+        else
+            return (value);
+    };
+    (QTest::newRow(name) << ... << cell(values));
+}
+
+} // namespace testing
+
 // The entry point of every test executable: the real application object with its general error
 // handler and name, the offscreen platform, and the scripted desktop in place of the real one.
 #define TESSALY_TEST_MAIN(TestClass)                                                                                   \

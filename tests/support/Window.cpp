@@ -28,6 +28,13 @@ QAction* menuAction(const QWidget& main, const char* name) {
     return control<QAction>(main, name);
 }
 
+QStringList comboItems(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
 QStringList enabledControls(const QWidget& main, const QStringList& names) {
     QStringList enabled;
     for (const QString& name : names)

@@ -42,6 +42,8 @@ QLineEdit* outputEdit(const QWidget& main);
 QComboBox* profileBox(const QWidget& main);
 QToolButton* toolButton(const QWidget& main, const char* name);
 QAction* menuAction(const QWidget& main, const char* name);
+// The texts of a drop-down list's entries.
+QStringList comboItems(const QComboBox* box);
 // Those of the named controls and menu items that are enabled, in the order given.
 QStringList enabledControls(const QWidget& main, const QStringList& names);
 // The first column (the path) of every row of the task list, and the status column.

@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+using testing::dataRow;
+
 namespace {
 using Row = std::pair<int, bool>; // label, selected
 
@@ -246,14 +248,10 @@ private slots:
     void newRecord_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/v/clip.avi"
-                               << "clip";
-        QTest::newRow("no dot") << "/v/clip"
-                                << "clip";
-        QTest::newRow("two dots") << "/v/my.clip.avi"
-                                  << "my.clip";
-        QTest::newRow("dot in folder") << "/v.d/clip"
-                                       << "clip";
+        dataRow("plain", "/v/clip.avi", "clip");
+        dataRow("no dot", "/v/clip", "clip");
+        dataRow("two dots", "/v/my.clip.avi", "my.clip");
+        dataRow("dot in folder", "/v.d/clip", "clip");
     }
     void newRecord() {
         QFETCH(QString, path);
