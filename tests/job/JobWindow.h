@@ -100,7 +100,7 @@ public:
 
     bool idle() const {
         return main->tbtnStart->isEnabled() && !main->tbtnStop->isEnabled() && main->ltvTask->isEnabled() &&
-               main->panBottomLeft->isHidden() && !main->panBottomCenter->isHidden() && !main->timerTime->isActive();
+               main->panBottomLeft->isHidden() && !main->panBottomCenter->isHidden() && !main->findChild<QTimer*>(QStringLiteral("timerTime"));
     }
 
     ProgramFolder folder;

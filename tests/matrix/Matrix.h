@@ -116,7 +116,7 @@ public:
             return QStringLiteral("the buttons are not idle");
         if (main->panBottomCenter->isHidden() || !main->panBottomLeft->isHidden())
             return QStringLiteral("the progress panel still shows");
-        if (main->timerTime->isActive())
+        if (main->findChild<QTimer*>(QStringLiteral("timerTime")))
             return QStringLiteral("the elapsed time still runs");
         return QString();
     }

@@ -421,7 +421,9 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &drop);
-        QCOMPARE(captions(w), paths);
+        // The drop returns at once, so the drag source does not wait; the adds follow from the loop.
+        QVERIFY(captions(w).isEmpty());
+        QTRY_COMPARE(captions(w), paths);
 
         w.ltvTask->setEnabled(false);
         QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
