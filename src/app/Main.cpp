@@ -8,11 +8,13 @@
 #include "base/Pictures.h"
 #include "base/ProgramInfo.h"
 #include "base/Widgets.h"
+#include "job/Job.h"
 #include "platform/Errors.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
+#include "tasks/TaskList.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,26 +214,10 @@ void TMainForm::BuildTaskList() {
     panRight = named(new QWidget(panMain), "panRight");
     panRight->setFixedWidth(MarginWidth);
 
-    ltvTask = named(new QTreeWidget(panMain), "ltvTask", QStringLiteral("Task List"));
-    ltvTask->setColumnCount(4);
-    ltvTask->setHeaderLabels(
-        {QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"), QStringLiteral("Status")});
-    ltvTask->setRootIsDecorated(false);
-    ltvTask->setItemsExpandable(false);
-    ltvTask->setUniformRowHeights(true);
-    ltvTask->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ltvTask->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ltvTask->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ltvTask->setSortingEnabled(false);
-    ltvTask->setAllColumnsShowFocus(true);
-    ltvTask->header()->setStretchLastSection(false);
-    ltvTask->header()->setSectionsMovable(false);
-    ltvTask->header()->setHighlightSections(false);
-    ltvTask->header()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: rgb(243,243,243); border: none;"
-                       " border-right: 1px solid rgb(214,214,214); border-bottom: 1px solid rgb(214,214,214);"
-                       " padding: 3px 5px; }"));
-    ltvTask->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tasks = new TTaskList(panMain, this, m_busy, SupportedExtensions);
+    ltvTask = m_tasks->ltvTask();
+    connect(m_tasks, &TTaskList::adding, this, [this] { panltvTask->hide(); });
+    connect(&m_busy, &TBusyState::folderAddChanged, this, &TMainForm::FolderAddChanged);
     ltvTask->installEventFilter(this);
 
     row->addWidget(panLeft);
@@ -391,10 +376,6 @@ void TMainForm::BuildBottomPanel() {
 
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
     Memo1->hide();
-    timerTime = new QTimer(this);
-    timerTime->setObjectName(QStringLiteral("timerTime"));
-    timerTime->setInterval(1000);
-    connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -517,6 +498,13 @@ QWidget* TMainForm::OpenDialog() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // Closing the window while a job runs stops it; the window closes once the job has unwound, so
+    // the loop the job waits in is never torn down under it.
+    if (m_job) {
+        event->ignore();
+        m_job->RequestClose();
+        return;
+    }
     // A close request while a dialog is open would throw away what the user is editing there: the
     // program stays, and the dialog comes forward to be finished first.
     if (QWidget* dialog = OpenDialog()) {

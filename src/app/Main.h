@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/BusyState.h"
 #include "platform/Services.h"
 #include "tasks/TaskRecord.h"
+
+#include <array>
 
 #include <QStringList>
 #include <QWidget>
@@ -20,12 +23,18 @@ class QToolButton;
 class QTreeWidget;
 
 class TAboutForm;
+class TJob;
 class TopSettingForm;
 class TSettingForm;
+class TTaskList;
+struct JobRequest;
 
 // The main window: toolbar, task list with its welcome panel, output panel, progress panel and logo.
-// Its handlers are spread over the subsystems that own them: the shell here (app/Main.cpp), the task
-// list in tasks/, the profile list and option builder in profiles/, the job in job/.
+// It shows and collects; the work is done below it. Its handlers live in app/ by subject: the shell
+// (Main.cpp), the task list's (MainTasks.cpp, over tasks/TaskList), the profiles' (MainProfiles.cpp,
+// over profiles/) and the job's (MainJob.cpp: Start gathers one request for a job/TJob and turns its
+// signals into the progress panel). One busy state says what may run while a job or a folder add is
+// in progress.
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -53,7 +62,62 @@ public:
     TopSettingForm* opSettingForm = nullptr;
     TSettingForm* SettingForm = nullptr;
 
-    // ---- Controls ----
+    // ---- Shell (app/Main.cpp) ----
+    void SetBusyControls();
+    void SetIdleControls();
+    void ReadWindowPreferences();
+    void WriteWindowPreferences();
+    // Enables the five list buttons when the list has rows (after an add).
+    void EnableListButtonsIfRows();
+    // Disables the five list buttons when the list is empty (after a remove).
+    void DisableListButtonsIfEmpty();
+
+    void bbtnBrowserClick();
+    void bbtnOpenClick();
+    void tbtnHelpClick();
+    void Image1Click();
+    void tbtnAboutClick();
+    void tbtnSettingClick();
+
+    // ---- Task list (app/MainTasks.cpp) ----
+    void ReadTaskRecord(int index, int which, ltvItemData& record) const;
+    void WriteTaskRecord(int index, int which, const ltvItemData& record);
+    void AddTaskFile(const QString& path);
+    void AddTaskFolder(const QString& folder);
+    void HandleDroppedFiles(const QStringList& paths);
+    void AddStartupPaths(const QStringList& arguments);
+
+    void tbtnAddFileClick();
+    void tbtnAddDirClick();
+    void tbtnRemoveClick();
+    void tbtnClearClick();
+    void tbtnUpClick();
+    void tbtnDownClick();
+    void ltvTaskDblClick();
+    void ppmTaskPopup();
+    void ltvTaskResize();
+
+    // ---- Profiles and options (app/MainProfiles.cpp) ----
+    // Program folder + "Profiles/" + the text of cmbProfile + ".bpf".
+    QString ProfilePath() const;
+    void cmbProfileChange();
+    void bbtnSettingClick();
+    QString BuildOutputSize(const QString& profilePath) const;
+    QString BuildEncoderOptions(const QString& profilePath) const;
+
+    // ---- Job (app/MainJob.cpp) ----
+    void tbtnStartClick();
+    void tbtnStopClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // ---- Controls: tests find them by their object names ----
     QToolBar* Toolbar1 = nullptr;
     QToolButton* tbtnAddFile = nullptr;
     QToolButton* tbtnAddDir = nullptr;
@@ -117,64 +181,9 @@ public:
     QLabel* Image1 = nullptr;
 
     QPlainTextEdit* Memo1 = nullptr;
-    QTimer* timerTime = nullptr;
-
-    // ---- Shell (app/Main.cpp) ----
-    void SetBusyControls();
-    void SetIdleControls();
-    void ReadWindowPreferences();
-    void WriteWindowPreferences();
-    // Enables the five list buttons when the list has rows (after an add).
-    void EnableListButtonsIfRows();
-    // Disables the five list buttons when the list is empty (after a remove).
-    void DisableListButtonsIfEmpty();
-
-    void bbtnBrowserClick();
-    void bbtnOpenClick();
-    void tbtnHelpClick();
-    void Image1Click();
-    void tbtnAboutClick();
-    void tbtnSettingClick();
-
-    // ---- Task list (tasks/MainTasks.cpp) ----
-    void ReadTaskRecord(int index, int which, ltvItemData& record) const;
-    void WriteTaskRecord(int index, int which, const ltvItemData& record);
-    void AddTaskFile(const QString& path);
-    void AddTaskFolder(const QString& folder);
-    void HandleDroppedFiles(const QStringList& paths);
-    void AddStartupPaths(const QStringList& arguments);
-
-    void tbtnAddFileClick();
-    void tbtnAddDirClick();
-    void tbtnRemoveClick();
-    void tbtnClearClick();
-    void tbtnUpClick();
-    void tbtnDownClick();
-    void ltvTaskDblClick();
-    void ppmTaskPopup();
-    void ltvTaskResize();
-
-    // ---- Profiles and options (profiles/MainProfiles.cpp) ----
-    // Program folder + "Profiles/" + the text of cmbProfile + ".bpf".
-    QString ProfilePath() const;
-    void cmbProfileChange();
-    void bbtnSettingClick();
-    QString BuildOutputSize(const QString& profilePath) const;
-    QString BuildEncoderOptions(const QString& profilePath) const;
-
-    // ---- Job (job/MainJob.cpp) ----
-    void tbtnStartClick();
-    void tbtnStopClick();
-    void timerTimeTimer();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+
     void FormCreate(const QString& executablePath, const QStringList& arguments);
     void FormShow();
     void FormClose();
@@ -185,34 +194,17 @@ private:
     // The dialog that is open (and keeps the main window disabled), if any.
     QWidget* OpenDialog() const;
     void ltvTaskKeyDown(QKeyEvent* event);
+    // The seven buttons a folder add turns off, and back to what they were.
+    void FolderAddChanged(bool running);
+    // The request of Start, from the controls and the dialogs' controls.
+    JobRequest GatherJobRequest() const;
+    // Runs one job with its signals shown in the controls; true when the window is to close afterwards.
+    bool RunJob(const JobRequest& request);
 
     bool m_shown = false;
-
-    // ---- Task list state (tasks/) ----
-    int m_lastListWidth = 562;
-    TCaptionIndex m_captions;
-    // Add operations in progress (a folder add inside a drop, ...); the outermost one reports the
-    // files that were left out, in one message.
-    int m_addOperations = 0;
-    QList<TNotAddedFile> m_notAdded;
-    // Folder adds in progress. They let events run, so meanwhile the list accepts no other change
-    // and Start stays off; the buttons' states from before come back afterwards.
-    int m_folderAdds = 0;
-    QList<bool> m_buttonsBeforeFolderAdd;
-    // The start-up paths are added before the window is up; their messages wait for it.
-    bool m_startingUp = false;
-    void BeginAddOperation();
-    void EndAddOperation();
-    void BeginFolderAdd();
-    void EndFolderAdd();
-    bool ListLocked() const { return m_folderAdds > 0; }
-    void ShowTaskMessage(const QString& text, const QString& title);
-
-    // ---- Job state (job/) ----
-    friend class TJob;
+    TBusyState m_busy;
+    TTaskList* m_tasks = nullptr;
+    std::array<bool, 7> m_buttonsBeforeFolderAdd{};
     // The job running inside tbtnStartClick; none while idle.
-    class TJob* m_job = nullptr;
-    // Ticks of timerTime since the job began, and the remaining estimate in seconds.
-    int m_elapsedCount = 0;
-    int m_remainingEstimate = 0;
+    TJob* m_job = nullptr;
 };

@@ -4,11 +4,12 @@
 #include "job/Job.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
-#include "tasks/TimeText.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -20,8 +21,8 @@ void inform(QWidget* owner, const QString& text, const QString& title) {
 } // namespace
 
 void TMainForm::tbtnStartClick() {
-    // Start is disabled while a job runs; a queued click must not start a job inside the job.
-    if (m_job)
+    // Start is disabled while a job or a folder add runs; a queued click must not start a job then.
+    if (!m_busy.MayStart())
         return;
     if (ltvTask->topLevelItemCount() < 2) {
         inform(this, QStringLiteral("Please add at least 2 videos to the task for joining."),
@@ -89,26 +90,82 @@ void TMainForm::tbtnStartClick() {
         }
     }
 
-    bool closeAfterJob = false;
-    {
-        TJob job(*this);
-        m_job = &job;
-        job.Run();
-        m_job = nullptr;
-        closeAfterJob = job.closeRequested();
-    }
-    if (closeAfterJob)
+    if (RunJob(GatherJobRequest()))
         close();
 }
 
-void TMainForm::tbtnStopClick() {
-    if (m_job)
-        m_job->Stop();
+JobRequest TMainForm::GatherJobRequest() const {
+    JobRequest request;
+    for (int i = 0; i < ltvTask->topLevelItemCount(); ++i) {
+        ltvItemData record;
+        ReadTaskRecord(i, WhichAll, record);
+        request.Rows.append({record.FilePath, record.LengthSeconds});
+    }
+    request.TempFolderText = SettingForm->edtTempDir->text();
+    request.ProgramFolder = ProgramFolder;
+    request.Output = edtOutputFile->text();
+    request.OutputExtension = opSettingForm->OutputExtension;
+    request.Rename = SettingForm->rdbRename->isChecked();
+    request.OpenOutputFolder = SettingForm->chkOpenDir->isChecked();
+    request.ExitAfterJob = SettingForm->chkExit->isChecked();
+    request.TurnOffAfterJob = SettingForm->chkTurnoff->isChecked();
+    request.EncoderPath = EncoderPath;
+    request.SizeText = BuildOutputSize(ProfilePath());
+    request.OptionText = BuildEncoderOptions(ProfilePath());
+    return request;
 }
 
-void TMainForm::timerTimeTimer() {
-    ++m_elapsedCount;
-    labElapsed->setText(FormatTimeText(m_elapsedCount));
-    m_remainingEstimate = RemainingEstimate(m_elapsedCount, pgbTotal->value(), m_remainingEstimate);
-    labRemaining->setText(FormatTimeText(m_remainingEstimate));
+bool TMainForm::RunJob(const JobRequest& request) {
+    TJob job(request, this);
+    connect(&job, &TJob::rowStatusChanged, this, [this](int row, const QString& status) {
+        ltvItemData record;
+        ReadTaskRecord(row, WhichAll, record);
+        record.Status = status;
+        WriteTaskRecord(row, WhichStatus, record);
+    });
+    connect(&job, &TJob::stageShown, this, [this](JobStage stage) {
+        const bool converting = stage == JobStage::Conversion;
+        labProcessTitle->setText(converting ? QStringLiteral("Prepare (Converting):")
+                                            : QStringLiteral("Final Step: Joining all files..."));
+        labConvertingFile->setVisible(converting);
+        panBottomCenter->hide();
+        panBottomLeft->show();
+    });
+    connect(&job, &TJob::convertingFileChanged, labConvertingFile, &QLabel::setText);
+    connect(&job, &TJob::barsChanged, this, [this](const ShownBars& bars) {
+        pgbCurrent->setValue(bars.current);
+        pgbTotal->setValue(bars.total);
+        labCurProgress->setText(bars.currentText);
+        labTotalProgress->setText(bars.totalText);
+    });
+    connect(&job, &TJob::timeChanged, this, [this](const QString& elapsed, const QString& remaining) {
+        labElapsed->setText(elapsed);
+        labRemaining->setText(remaining);
+    });
+    connect(&job, &TJob::encoderOutput, Memo1, &QPlainTextEdit::setPlainText);
+    connect(&job, &TJob::stageEnded, this, [this] {
+        panBottomLeft->hide();
+        panBottomCenter->show();
+    });
+    connect(&job, &TJob::messageShown, this, [this](const JobMessage& message) {
+        platform::MessageBox(this, message.Text, message.Title, message.Icon, platform::Ok);
+    });
+    connect(&job, &TJob::outputFolderOpened, this,
+            [this](const QString& folder) { platform::ShellOpen(this, folder); });
+
+    Memo1->setUndoRedoEnabled(false);
+    SetBusyControls();
+    {
+        const TBusyState::Scope busy = m_busy.Enter(TBusyState::Work::Job);
+        m_job = &job;
+        job.Run();
+        m_job = nullptr;
+    }
+    SetIdleControls();
+    return job.closeRequested();
+}
+
+void TMainForm::tbtnStopClick() {
+    if (m_busy.MayStop() && m_job)
+        m_job->Stop();
 }

@@ -1,28 +1,19 @@
 #include "job/Job.h"
 
-#include "app/Main.h"
 #include "base/Paths.h"
 #include "base/ProgramInfo.h"
 #include "job/EncoderCommand.h"
 #include "job/OutputVerdict.h"
 #include "job/WorkingOutput.h"
-#include "prefs/Settings.h"
-#include "profiles/OutputSettings.h"
+#include "tasks/TaskRecord.h"
 #include "tasks/TimeText.h"
 
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QTimer>
-#include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 QString quotedLines(const QString& lines) {
@@ -62,24 +53,28 @@ bool HasContent(const QString& path) {
     return info.isFile() && info.size() > 0;
 }
 
-TJob::TJob(TMainForm& form) : m_form(form) {
-    m_form.installEventFilter(this);
+TJob::TJob(JobRequest request, QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_rows(static_cast<int>(m_request.Rows.size())) {
+    m_timer.setObjectName(QStringLiteral("timerTime"));
+    m_timer.setParent(this);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &TJob::timerTimeTimer);
 }
 
 TJob::~TJob() {
-    m_form.removeEventFilter(this);
+    // The timer is a member: it must not be deleted again as a child.
+    m_timer.setParent(nullptr);
 }
 
-bool TJob::eventFilter(QObject* watched, QEvent* event) {
-    // Closing the window while the job runs stops it; the window closes once the job has unwound, so
-    // the loop the job waits in is never torn down under it.
-    if (watched == &m_form && event->type() == QEvent::Close) {
-        event->ignore();
-        m_closeRequested = true;
-        Stop();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+void TJob::RequestClose() {
+    m_closeRequested = true;
+    Stop();
+}
+
+void TJob::timerTimeTimer() {
+    ++m_elapsedCount;
+    m_remainingEstimate = RemainingEstimate(m_elapsedCount, m_bars.total, m_remainingEstimate);
+    emit timeChanged(FormatTimeText(m_elapsedCount), FormatTimeText(m_remainingEstimate));
 }
 
 void TJob::Stop() {
@@ -90,21 +85,27 @@ void TJob::Stop() {
 }
 
 void TJob::Run() {
-    m_rows = m_form.ltvTask->topLevelItemCount();
-    m_form.Memo1->setUndoRedoEnabled(false);
-    m_form.SetBusyControls();
-    const QString sizeText = m_form.BuildOutputSize(m_form.ProfilePath());
     QString tempFolder;
-    if (Convert(sizeText, tempFolder) && m_state != State::StopRequested)
-        Join(m_form.BuildEncoderOptions(m_form.ProfilePath()), tempFolder);
-    m_form.SetIdleControls();
+    if (Convert(tempFolder) && m_state != State::StopRequested)
+        Join(tempFolder);
 }
 
 void TJob::SetStatus(int row, const QString& status) {
-    ltvItemData record;
-    m_form.ReadTaskRecord(row, WhichAll, record);
-    record.Status = status;
-    m_form.WriteTaskRecord(row, WhichStatus, record);
+    emit rowStatusChanged(row, status);
+}
+
+void TJob::SetAllStatuses(const QString& status) {
+    for (int i = 0; i < m_rows; ++i)
+        SetStatus(i, status);
+}
+
+void TJob::SetBars(int current, int total) {
+    ApplyBars({current, total}, m_bars);
+    emit barsChanged(m_bars);
+}
+
+void TJob::StopClock() {
+    m_timer.stop();
 }
 
 void TJob::DeleteIntermediates(const QString& tempFolder) {
@@ -114,33 +115,30 @@ void TJob::DeleteIntermediates(const QString& tempFolder) {
         QFile::remove(IntermediatePath(tempFolder, k));
 }
 
-void TJob::ShowOutputPanel() {
-    m_form.panBottomLeft->hide();
-    m_form.panBottomCenter->show();
-}
-
 void TJob::EndFailed(const QString& tempFolder) {
-    m_form.timerTime->stop();
+    StopClock();
     DeleteIntermediates(tempFolder);
-    ShowOutputPanel();
+    emit stageEnded();
     m_state = State::Idle;
 }
 
 void TJob::EndJoinFailed(const QString& tempFolder) {
-    for (int i = 0; i < m_rows; ++i)
-        SetStatus(i, StatusFailed);
+    SetAllStatuses(StatusFailed);
     EndFailed(tempFolder);
+}
+
+void TJob::Show(const QString& text, const QString& title, platform::MsgIcon icon) {
+    emit messageShown({text, title, icon});
 }
 
 void TJob::ShowStartFailure() {
     const QString product = QString::fromLatin1(ProductName);
-    platform::MessageBox(&m_form, QStringLiteral("Error. Please re-install ") + product, product,
-                         platform::MsgIcon::None, platform::Ok);
+    Show(QStringLiteral("Error. Please re-install ") + product, product, platform::MsgIcon::None);
 }
 
 void TJob::ShowFailure(const QString& text) {
     if (!m_closeRequested)
-        platform::MessageBox(&m_form, text, QString::fromLatin1(ProductName), platform::MsgIcon::Error, platform::Ok);
+        Show(text, QString::fromLatin1(ProductName), platform::MsgIcon::Error);
 }
 
 void TJob::ShowRunFailure(const QString& text) {
@@ -148,12 +146,12 @@ void TJob::ShowRunFailure(const QString& text) {
 }
 
 bool TJob::ResolveTempFolder(QString& tempFolder) {
-    const QString chosen = WithTrailingBackslash(m_form.SettingForm->edtTempDir->text().trimmed());
+    const QString chosen = WithTrailingBackslash(m_request.TempFolderText.trimmed());
     if (!chosen.isEmpty() && (QFileInfo(chosen).isDir() || QDir().mkdir(chosen))) {
         tempFolder = chosen;
         return true;
     }
-    const QString fallback = m_form.ProgramFolder + QStringLiteral("temp/");
+    const QString fallback = m_request.ProgramFolder + QStringLiteral("temp/");
     if (QFileInfo(fallback).isDir() || QDir().mkdir(fallback)) {
         tempFolder = fallback;
         return true;
@@ -162,23 +160,21 @@ bool TJob::ResolveTempFolder(QString& tempFolder) {
         chosen.isEmpty()
             ? QStringLiteral("The temp folder \"%1\" cannot be created.").arg(fallback)
             : QStringLiteral("Neither the temp folder \"%1\" nor \"%2\" can be created.").arg(chosen, fallback);
-    platform::MessageBox(&m_form, text + QStringLiteral(" Please choose another Temp Dir in the General Settings."),
-                         QString::fromLatin1(ProductName), platform::MsgIcon::Error, platform::Ok);
+    Show(text + QStringLiteral(" Please choose another Temp Dir in the General Settings."),
+         QString::fromLatin1(ProductName), platform::MsgIcon::Error);
     return false;
 }
 
 bool TJob::OutputClashesWithIntermediates(const QString& tempFolder) {
-    const QString output = m_form.edtOutputFile->text();
-    const QString written =
-        JoiningOutputPath(output, m_form.opSettingForm->OutputExtension, m_form.SettingForm->rdbRename->isChecked());
+    const QString& output = m_request.Output;
+    const QString written = JoiningOutputPath(output, m_request.OutputExtension, m_request.Rename);
     for (int k = 0; k < m_rows; ++k) {
         const QString intermediate = IntermediatePath(tempFolder, k);
         if (SameFile(output, intermediate) || SameFile(written, intermediate)) {
-            platform::MessageBox(&m_form,
-                                 QStringLiteral("The output file \"%1\" is a working file of the temp folder. "
-                                                "Please specify another output filename.")
-                                     .arg(written),
-                                 QStringLiteral("Icorrect Filename"), platform::MsgIcon::Information, platform::Ok);
+            Show(QStringLiteral("The output file \"%1\" is a working file of the temp folder. "
+                                "Please specify another output filename.")
+                     .arg(written),
+                 QStringLiteral("Icorrect Filename"), platform::MsgIcon::Information);
             return true;
         }
     }
@@ -190,19 +186,17 @@ bool TJob::InputIsAnIntermediate(const QString& tempFolder) {
     // input under such a path would be lost. Only inputs in the temp folder are looked at closely.
     const QString temp = QFileInfo(tempFolder).canonicalFilePath();
     for (int i = 0; i < m_rows; ++i) {
-        ltvItemData record;
-        m_form.ReadTaskRecord(i, WhichAll, record);
+        const JobRow& record = m_request.Rows[i];
         const QString input = QFileInfo(record.FilePath).canonicalFilePath();
         if (input.isEmpty() || FolderPart(input) != temp)
             continue;
         bool numbered = false;
         const int k = NameWithoutExtension(FileNamePart(input)).toInt(&numbered);
         if (numbered && k >= 0 && k < m_rows && SameFile(input, IntermediatePath(tempFolder, k))) {
-            platform::MessageBox(&m_form,
-                                 QStringLiteral("The input file \"%1\" is a working file of the temp folder. "
-                                                "Please choose another Temp Dir in the General Settings.")
-                                     .arg(record.FilePath),
-                                 QString::fromLatin1(ProductName), platform::MsgIcon::Error, platform::Ok);
+            Show(QStringLiteral("The input file \"%1\" is a working file of the temp folder. "
+                                "Please choose another Temp Dir in the General Settings.")
+                     .arg(record.FilePath),
+                 QString::fromLatin1(ProductName), platform::MsgIcon::Error);
             return true;
         }
     }
@@ -212,46 +206,36 @@ bool TJob::InputIsAnIntermediate(const QString& tempFolder) {
 EncoderRun::Outcome TJob::RunEncoder(const QStringList& arguments, PositionTracker& tracker, JobStage stage,
                                      double rowDuration) {
     tracker.startRun();
-    return m_run.run(m_form.EncoderPath, arguments, [&](const QByteArray& raw) {
+    return m_run.run(m_request.EncoderPath, arguments, [&](const QByteArray& raw) {
         // The chunk ends at its first zero byte.
         const qsizetype zero = raw.indexOf('\0');
         const QString text = QString::fromLocal8Bit(zero < 0 ? raw : raw.first(zero));
-        // Memo1 is the scratch text of the last chunk; the parse reads the same text.
-        m_form.Memo1->setPlainText(text);
+        // The window keeps the last chunk as its scratch text; the parse reads the same text.
+        emit encoderOutput(text);
         if (!tracker.take(text))
             return;
         if (stage == JobStage::Conversion)
             QCoreApplication::processEvents();
-        ApplyBars(ComputeBars(stage, tracker.runPosition(), rowDuration, m_doneDuration, m_totalDuration),
-                  m_form.pgbCurrent, m_form.pgbTotal, m_form.labCurProgress, m_form.labTotalProgress);
+        ApplyBars(ComputeBars(stage, tracker.runPosition(), rowDuration, m_doneDuration, m_totalDuration), m_bars);
+        emit barsChanged(m_bars);
     });
 }
 
-bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
-    m_form.labProcessTitle->setText(QStringLiteral("Prepare (Converting):"));
-    m_form.labConvertingFile->setVisible(true);
-    m_form.labConvertingFile->clear();
-    m_form.labElapsed->clear();
-    m_form.labRemaining->clear();
-    m_form.pgbCurrent->setValue(0);
-    m_form.pgbTotal->setValue(0);
-    m_form.labCurProgress->setText(QStringLiteral("0%"));
-    m_form.labTotalProgress->setText(QStringLiteral("0%"));
-    m_form.panBottomCenter->hide();
-    m_form.panBottomLeft->show();
+bool TJob::Convert(QString& tempFolder) {
+    emit stageShown(JobStage::Conversion);
+    emit convertingFileChanged(QString());
+    emit timeChanged(QString(), QString());
+    SetBars(0, 0);
     m_state = State::Running;
 
     m_doneDuration = 0;
     m_totalDuration = 0;
-    m_form.m_elapsedCount = 0;
-    m_form.m_remainingEstimate = 0;
-    m_form.timerTime->start();
+    m_elapsedCount = 0;
+    m_remainingEstimate = 0;
+    m_timer.start();
 
-    for (int i = 0; i < m_rows; ++i) {
-        ltvItemData record;
-        m_form.ReadTaskRecord(i, WhichAll, record);
-        m_totalDuration += record.LengthSeconds;
-    }
+    for (const JobRow& row : m_request.Rows)
+        m_totalDuration += row.LengthSeconds;
 
     if (!ResolveTempFolder(tempFolder) || OutputClashesWithIntermediates(tempFolder) ||
         InputIsAnIntermediate(tempFolder)) {
@@ -263,19 +247,17 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
     PositionTracker tracker(JobStage::Conversion);
     for (int i = 0; i < m_rows; ++i) {
         QCoreApplication::processEvents();
-        ltvItemData record;
-        m_form.ReadTaskRecord(i, WhichAll, record);
+        const JobRow& record = m_request.Rows[i];
         EncoderRun::Outcome outcome = EncoderRun::Outcome::Killed;
         // A Stop pressed between two runs takes effect before the next one starts.
         if (m_state == State::Running) {
-            record.Status = StatusConverting;
-            m_form.WriteTaskRecord(i, WhichStatus, record);
-            m_form.labConvertingFile->setText(FileNamePart(record.FilePath));
+            SetStatus(i, StatusConverting);
+            emit convertingFileChanged(FileNamePart(record.FilePath));
             const QString intermediate = IntermediatePath(tempFolder, i);
             // A file left by an earlier job must not pass for this run's result.
             QFile::remove(intermediate);
-            outcome = RunEncoder(ConversionCommand(record.FilePath, intermediate, sizeText).arguments, tracker,
-                                 JobStage::Conversion, record.LengthSeconds);
+            outcome = RunEncoder(ConversionCommand(record.FilePath, intermediate, m_request.SizeText).arguments,
+                                 tracker, JobStage::Conversion, record.LengthSeconds);
             if (outcome == EncoderRun::Outcome::NotStarted) {
                 SetStatus(i, StatusFailed);
                 EndFailed(tempFolder);
@@ -285,13 +267,13 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
         }
         if (m_state == State::StopRequested || outcome == EncoderRun::Outcome::Killed) {
             m_state = State::StopRequested;
-            m_form.timerTime->stop();
+            StopClock();
             SetStatus(i, StatusStop);
             DeleteIntermediates(tempFolder);
             if (!m_closeRequested)
-                platform::MessageBox(&m_form, QStringLiteral("The Coversion is canceled."), QStringLiteral("Cancel"),
-                                     platform::MsgIcon::Information, platform::Ok);
-            ShowOutputPanel();
+                Show(QStringLiteral("The Coversion is canceled."), QStringLiteral("Cancel"),
+                     platform::MsgIcon::Information);
+            emit stageEnded();
             return false;
         }
         // An intermediate that lacks what its input had would make a broken output look complete.
@@ -309,18 +291,17 @@ bool TJob::Convert(const QString& sizeText, QString& tempFolder) {
         m_doneDuration += record.LengthSeconds;
         SetStatus(i, StatusWaiting);
         if (i != m_rows - 1) {
-            m_form.pgbCurrent->setValue(0);
-            m_form.labCurProgress->setText(QStringLiteral("0%"));
+            // Only the current bar and its text start again; the total text stays as it was.
+            m_bars.current = 0;
+            m_bars.currentText = QStringLiteral("0%");
+            emit barsChanged(m_bars);
         }
     }
     return true;
 }
 
-void TJob::Join(const QString& optionText, const QString& tempFolder) {
-    m_form.labProcessTitle->setText(QStringLiteral("Final Step: Joining all files..."));
-    m_form.labConvertingFile->hide();
-    m_form.panBottomCenter->hide();
-    m_form.panBottomLeft->show();
+void TJob::Join(const QString& tempFolder) {
+    emit stageShown(JobStage::Joining);
     m_state = State::Running;
 
     m_totalDuration = 0;
@@ -328,17 +309,14 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
     QStringList intermediates;
     for (int i = 0; i < m_rows && m_state == State::Running; ++i) {
         QCoreApplication::processEvents();
-        ltvItemData record;
-        m_form.ReadTaskRecord(i, WhichAll, record);
-        record.Status = StatusJoining;
-        m_form.WriteTaskRecord(i, WhichStatus, record);
+        const JobRow& record = m_request.Rows[i];
+        SetStatus(i, StatusJoining);
         m_totalDuration += record.LengthSeconds;
         lengths << record.LengthSeconds;
         intermediates << IntermediatePath(tempFolder, i);
     }
 
-    const QString output = JoiningOutputPath(m_form.edtOutputFile->text(), m_form.opSettingForm->OutputExtension,
-                                             m_form.SettingForm->rdbRename->isChecked());
+    const QString output = JoiningOutputPath(m_request.Output, m_request.OutputExtension, m_request.Rename);
     // The encoder writes a working file beside the output; only a complete one replaces the output,
     // so a failed or stopped join leaves no half-written video and keeps an earlier file as it was.
     QString working;
@@ -354,8 +332,8 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
             ShowFailure(QStringLiteral("The output file \"%1\" cannot be written: %2.").arg(output, error));
             return;
         }
-        outcome =
-            RunEncoder(JoiningCommand(intermediates, working, optionText).arguments, tracker, JobStage::Joining, 0);
+        outcome = RunEncoder(JoiningCommand(intermediates, working, m_request.OptionText).arguments, tracker,
+                             JobStage::Joining, 0);
         if (outcome == EncoderRun::Outcome::NotStarted) {
             QFile::remove(working);
             EndJoinFailed(tempFolder);
@@ -364,16 +342,14 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         }
     }
     if (m_state == State::StopRequested || outcome == EncoderRun::Outcome::Killed) {
-        m_form.timerTime->stop();
-        for (int i = 0; i < m_rows; ++i)
-            SetStatus(i, StatusStop);
+        StopClock();
+        SetAllStatuses(StatusStop);
         DeleteIntermediates(tempFolder);
         if (!working.isEmpty())
             QFile::remove(working);
         if (!m_closeRequested)
-            platform::MessageBox(&m_form, QStringLiteral("The Joining is canceled."), QStringLiteral("Cancel"),
-                                 platform::MsgIcon::Information, platform::Ok);
-        ShowOutputPanel();
+            Show(QStringLiteral("The Joining is canceled."), QStringLiteral("Cancel"), platform::MsgIcon::Information);
+        emit stageEnded();
         m_state = State::Idle;
         return;
     }
@@ -395,14 +371,11 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
         return;
     }
 
-    m_form.pgbCurrent->setValue(100);
-    m_form.pgbTotal->setValue(100);
-    m_form.labCurProgress->setText(QStringLiteral("100%"));
-    m_form.labTotalProgress->setText(QStringLiteral("100%"));
-    m_form.timerTime->stop();
+    SetBars(100, 100);
+    StopClock();
     // The last run has ended: nothing remains, whatever the last tick estimated.
-    m_form.m_remainingEstimate = 0;
-    m_form.labRemaining->setText(FormatTimeText(0));
+    m_remainingEstimate = 0;
+    emit timeChanged(m_elapsedCount > 0 ? FormatTimeText(m_elapsedCount) : QString(), FormatTimeText(0));
     for (int i = 0; i < m_rows; ++i) {
         QCoreApplication::processEvents();
         SetStatus(i, StatusComplete);
@@ -412,22 +385,21 @@ void TJob::Join(const QString& optionText, const QString& tempFolder) {
 }
 
 void TJob::CompletionActions() {
-    const TSettingForm& settings = *m_form.SettingForm;
-    if (settings.chkTurnoff->isChecked()) {
+    if (m_request.TurnOffAfterJob) {
         platform::PowerOff();
         m_closeRequested = true;
         return;
     }
-    if (settings.chkExit->isChecked()) {
+    if (m_request.ExitAfterJob) {
         m_closeRequested = true;
         return;
     }
     if (!m_closeRequested) {
-        platform::MessageBox(&m_form, QStringLiteral("The joining is completed successfully."),
-                             QStringLiteral("Complete"), platform::MsgIcon::Information, platform::Ok);
-        if (settings.chkOpenDir->isChecked())
-            platform::ShellOpen(&m_form, FolderPart(m_form.edtOutputFile->text()));
+        Show(QStringLiteral("The joining is completed successfully."), QStringLiteral("Complete"),
+             platform::MsgIcon::Information);
+        if (m_request.OpenOutputFolder)
+            emit outputFolderOpened(FolderPart(m_request.Output));
     }
     m_state = State::Idle;
-    ShowOutputPanel();
+    emit stageEnded();
 }

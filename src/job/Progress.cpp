@@ -1,11 +1,9 @@
 #include "job/Progress.h"
 
-#include <QLabel>
-#include <QProgressBar>
-
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 double Nearest(double x) {
     // nearbyint follows the rounding mode; make it ties-to-even whatever a library left behind.
@@ -37,22 +35,18 @@ std::optional<int> BarShows(double value) {
     return value > 100 ? 100 : static_cast<int>(value);
 }
 
-bool SetBarValue(QProgressBar* bar, double value) {
-    const std::optional<int> shown = BarShows(value);
-    if (!shown)
-        return false;
-    bar->setValue(*shown);
-    return true;
-}
-
-bool ApplyBars(const BarValues& values, QProgressBar* current, QProgressBar* total, QLabel* currentLabel,
-               QLabel* totalLabel) {
-    if (values.current && !SetBarValue(current, *values.current))
-        return false;
-    if (values.total && !SetBarValue(total, *values.total))
-        return false;
-    currentLabel->setText(QString::number(current->value()) + QLatin1Char('%'));
-    totalLabel->setText(QString::number(total->value()) + QLatin1Char('%'));
+bool ApplyBars(const BarValues& values, ShownBars& shown) {
+    for (const auto& [value, bar] :
+         {std::pair{values.current, &shown.current}, std::pair{values.total, &shown.total}}) {
+        if (!value)
+            continue;
+        const std::optional<int> shows = BarShows(*value);
+        if (!shows)
+            return false;
+        *bar = *shows;
+    }
+    shown.currentText = QString::number(shown.current) + QLatin1Char('%');
+    shown.totalText = QString::number(shown.total) + QLatin1Char('%');
     return true;
 }
 

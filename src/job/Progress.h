@@ -4,9 +4,6 @@
 
 #include <optional>
 
-class QLabel;
-class QProgressBar;
-
 enum class JobStage { Conversion, Joining };
 
 // x taken to the nearest integer, halves to the even neighbour.
@@ -27,13 +24,17 @@ BarValues ComputeBars(JobStage stage, double runPosition, double rowDuration, do
 // above 65535 is refused (nothing), and the bar keeps what it showed.
 std::optional<int> BarShows(double value);
 
-// Gives `bar` the value by the rule above; false when the value was refused.
-bool SetBarValue(QProgressBar* bar, double value);
+// What the progress panel shows: the two bars and the percent texts beside them.
+struct ShownBars {
+    int current = 0;
+    int total = 0;
+    QString currentText = QStringLiteral("0%");
+    QString totalText = QStringLiteral("0%");
+};
 
-// Sets the bars in order and then both labels from what the bars show; a refused value ends the
+// Sets the bars in order and then both texts from what the bars show; a refused value ends the
 // update there, so what follows it is left as it was. Returns false in that case.
-bool ApplyBars(const BarValues& values, QProgressBar* current, QProgressBar* total, QLabel* currentLabel,
-               QLabel* totalLabel);
+bool ApplyBars(const BarValues& values, ShownBars& shown);
 
 // The remaining estimate after `elapsed` ticks with the total bar at `totalPercent`; the last
 // estimate is kept while the bar is at 0.

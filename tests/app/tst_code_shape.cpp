@@ -28,11 +28,8 @@ QString includeRefusal(const QString& from, const QString& to) {
     if (toRank < fromRank)
         return QString();
     return QStringLiteral("%1 (rank %2) includes %3 (rank %4) %5")
-        .arg(from)
-        .arg(fromRank)
-        .arg(to)
-        .arg(toRank)
-        .arg(toRank == fromRank ? QStringLiteral("sideways") : QStringLiteral("upward"));
+        .arg(from, QString::number(fromRank), to, QString::number(toRank),
+             toRank == fromRank ? QStringLiteral("sideways") : QStringLiteral("upward"));
 }
 } // namespace
 

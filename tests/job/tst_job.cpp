@@ -742,25 +742,18 @@ private slots:
         QCOMPARE(w.encoder->runs().size(), 1);
     }
 
-    // Each tick counts one second; the estimate follows the total bar and keeps its value at 0 %.
+    // Each tick of the job's one-second timer counts one second; the estimate keeps its value while
+    // the total bar is at 0 % (the estimate's arithmetic has its own table in tst_progress).
     void timerTicks() {
-        Window w;
-        w.main->timerTimeTimer();
-        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:00:01"));
-        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
-        w.control<QProgressBar>("pgbTotal")->setValue(25);
+        TJob job(JobRequest{});
+        QSignalSpy times(&job, &TJob::timeChanged);
+        job.timerTimeTimer();
+        QCOMPARE(times.last(), (QVariantList{QStringLiteral("00:00:01"), QStringLiteral("00:00:00")}));
         for (int i = 0; i < 59; ++i)
-            w.main->timerTimeTimer();
-        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:01:00"));
-        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:03:00"));
-        w.control<QProgressBar>("pgbTotal")->setValue(0);
-        w.main->timerTimeTimer();
-        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:03:00"));
-        w.control<QProgressBar>("pgbTotal")->setValue(100);
-        w.main->timerTimeTimer();
-        QCOMPARE(w.control<QLabel>("labElapsed")->text(), QStringLiteral("00:01:02"));
-        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(w.control<QTimer>("timerTime")->interval(), 1000);
+            job.timerTimeTimer();
+        QCOMPARE(times.size(), 60);
+        QCOMPARE(times.last(), (QVariantList{QStringLiteral("00:01:00"), QStringLiteral("00:00:00")}));
+        QCOMPARE(job.findChild<QTimer*>(QStringLiteral("timerTime"))->interval(), 1000);
     }
 
     // Closing the window mid-job stops the encoder, removes the job's files, and closes once the job

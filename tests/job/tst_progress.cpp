@@ -1,9 +1,7 @@
 #include "job/Progress.h"
 #include "support/TestMain.h"
 
-#include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QTest>
 
 #include <cfenv>
@@ -99,11 +97,10 @@ private slots:
         QFETCH(int, shown);
         const std::optional<int> result = BarShows(value);
         QCOMPARE(result.value_or(-1), shown);
-        QProgressBar bar;
-        bar.setRange(0, 100);
-        bar.setValue(42);
-        QCOMPARE(SetBarValue(&bar, value), shown >= 0);
-        QCOMPARE(bar.value(), shown >= 0 ? shown : 42);
+        ShownBars bars;
+        bars.total = 42;
+        QCOMPARE(ApplyBars({std::nullopt, value}, bars), shown >= 0);
+        QCOMPARE(bars.total, shown >= 0 ? shown : 42);
     }
 
     // A refused value ends the update: what comes after it keeps its state.
@@ -128,15 +125,12 @@ private slots:
         QFETCH(int, totalShown);
         QFETCH(QString, currentLabel);
         QFETCH(QString, totalLabel);
-        QProgressBar currentBar, totalBar;
-        currentBar.setValue(7);
-        totalBar.setValue(9);
-        QLabel currentText(QStringLiteral("old")), totalText(QStringLiteral("old"));
-        QCOMPARE(ApplyBars({current, whole}, &currentBar, &totalBar, &currentText, &totalText), applied);
-        QCOMPARE(currentBar.value(), currentShown);
-        QCOMPARE(totalBar.value(), totalShown);
-        QCOMPARE(currentText.text(), currentLabel);
-        QCOMPARE(totalText.text(), totalLabel);
+        ShownBars bars{7, 9, QStringLiteral("old"), QStringLiteral("old")};
+        QCOMPARE(ApplyBars({current, whole}, bars), applied);
+        QCOMPARE(bars.current, currentShown);
+        QCOMPARE(bars.total, totalShown);
+        QCOMPARE(bars.currentText, currentLabel);
+        QCOMPARE(bars.totalText, totalLabel);
     }
 
     void remainingEstimate_data() {

@@ -42,7 +42,7 @@ public:
             return QStringLiteral("the buttons are not idle");
         if (control<QWidget>("panBottomCenter")->isHidden() || !control<QWidget>("panBottomLeft")->isHidden())
             return QStringLiteral("the progress panel still shows");
-        if (control<QTimer>("timerTime")->isActive())
+        if (main->findChild<QTimer*>(QStringLiteral("timerTime")))
             return QStringLiteral("the elapsed time still runs");
         return QString();
     }

@@ -147,7 +147,7 @@ void Window::stopWhenStatus(int row, const QString& text) const {
 bool Window::idle() const {
     return button("tbtnStart")->isEnabled() && !button("tbtnStop")->isEnabled() && list()->isEnabled() &&
            control<QWidget>("panBottomLeft")->isHidden() && !control<QWidget>("panBottomCenter")->isHidden() &&
-           !control<QTimer>("timerTime")->isActive();
+           !main->findChild<QTimer*>(QStringLiteral("timerTime"));
 }
 
 } // namespace testing

@@ -409,7 +409,9 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &drop);
-        QCOMPARE(rowPaths(w), paths);
+        // The drop returns at once, so the drag source does not wait; the adds follow from the loop.
+        QVERIFY(rowPaths(w).isEmpty());
+        QTRY_COMPARE(rowPaths(w), paths);
 
         taskList(w)->setEnabled(false);
         QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+// What the main window is busy with, and so what its handlers may do now. A job and a folder add
+// both let events run while they work (the encoder's wait, the files of a large folder); meanwhile
+// the list accepts no change and no second job starts. Every handler asks this one object.
+class TBusyState : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Work { Job, FolderAdd };
+
+    // Work in progress for the life of the scope; scopes may nest.
+    class Scope {
+    public:
+        Scope(TBusyState& state, Work work);
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope();
+
+    private:
+        TBusyState& m_state;
+        Work m_work;
+    };
+
+    [[nodiscard]] Scope Enter(Work work) { return Scope(*this, work); }
+
+    bool Idle() const { return m_jobs == 0 && m_folderAdds == 0; }
+    bool JobRunning() const { return m_jobs > 0; }
+    bool FolderAddRunning() const { return m_folderAdds > 0; }
+
+    // Adding, removing, moving and clearing rows, and drops.
+    bool MayChangeList() const { return Idle(); }
+    bool MayStart() const { return Idle(); }
+    bool MayStop() const { return JobRunning(); }
+
+signals:
+    // A folder add began (true) or ended (false), the outermost one only.
+    void folderAddChanged(bool running);
+
+private:
+    int& Count(Work work) { return work == Work::Job ? m_jobs : m_folderAdds; }
+
+    int m_jobs = 0;
+    int m_folderAdds = 0;
+};

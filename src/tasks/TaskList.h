@@ -1,0 +1,72 @@
+#pragma once
+
+#include "tasks/TaskListRules.h"
+#include "tasks/TaskRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+class QWidget;
+class TBusyState;
+
+// The task list: the list control `ltvTask` with one task record per row, and what it keeps beside
+// the rows (the captions for the duplicate question, the files an add left out). Adds read each
+// input with MediaInfo; questions and messages belong to `owner`. A folder add lets events run and
+// marks the busy state meanwhile.
+class TTaskList : public QObject {
+    Q_OBJECT
+
+public:
+    // The list control is made inside `parent`; `supportedExtensions` is the window's list, read at each add.
+    TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QStringList& supportedExtensions);
+
+    QTreeWidget* ltvTask() const { return m_list; }
+    int Count() const;
+    bool HasSelection() const;
+    // The selected rows' indexes, ascending.
+    QList<int> SelectedRows() const;
+
+    void ReadTaskRecord(int index, int which, ltvItemData& record) const;
+    void WriteTaskRecord(int index, int which, const ltvItemData& record);
+
+    void AddTaskFile(const QString& path);
+    void AddTaskFolder(const QString& folder);
+    // The files an open dialog returned; its first entry comes last, as the list has always been filled.
+    void AddChosenFiles(const QStringList& paths);
+    // Dropped files and folders; other types are passed over.
+    void AddDroppedPaths(const QStringList& paths);
+    // The command line: paths, or a list file first. The window is not shown yet, so messages wait.
+    void AddStartupPaths(const QStringList& arguments);
+
+    void RemoveSelected();
+    void Clear();
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    // The columns share a change of the list's width.
+    void Resize();
+
+signals:
+    // Rows are about to be added: the welcome panel gives way.
+    void adding();
+
+private:
+    void BeginAddOperation();
+    void EndAddOperation();
+    void ShowMessage(const QString& text, const QString& title);
+
+    QTreeWidget* m_list;
+    QWidget* m_owner;
+    TBusyState& m_busy;
+    const QStringList& m_extensions;
+    int m_lastWidth = 562;
+    TCaptionIndex m_captions;
+    // Add operations in progress (a folder add inside a drop, ...); the outermost one reports the
+    // files that were left out, in one message.
+    int m_addOperations = 0;
+    QList<TNotAddedFile> m_notAdded;
+    // The start-up paths are added before the window is up; their messages wait for it.
+    bool m_startingUp = false;
+};
