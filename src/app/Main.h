@@ -17,7 +17,6 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
