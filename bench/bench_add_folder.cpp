@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedServices.h"
+#include "support/Window.h"
 #include "tasks/MediaProbe.h"
 
 #include <QDir>
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     timer.start();
     window.AddTaskFolder(folder);
     const double addSeconds = timer.nsecsElapsed() / 1e9;
-    if (window.ltvTask->topLevelItemCount() != count || !services.messages.isEmpty())
+    if (testing::taskList(window)->topLevelItemCount() != count || !services.messages.isEmpty())
         qFatal("the folder was not added whole");
 
     timer.restart();
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     timer.restart();
     window.AddTaskFolder(bigFolder);
     const double holdSeconds = timer.nsecsElapsed() / 1e9;
-    QTreeWidget* list = window.ltvTask;
+    QTreeWidget* list = testing::taskList(window);
     if (list->topLevelItemCount() != rows)
         qFatal("the rows were not added whole");
     BenchReport("add 10,000 rows", holdSeconds, "s", "");

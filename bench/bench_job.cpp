@@ -18,6 +18,7 @@
 #include "support/ContentCheck.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedServices.h"
+#include "support/Window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
@@ -93,11 +94,11 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
     TForms forms = CreateForms(folder.executablePath(), {});
     TMainForm& main = *forms.MainForm;
     main.show();
-    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(QString::fromLatin1(Profile)));
+    testing::profileBox(main)->setCurrentIndex(testing::profileBox(main)->findText(QString::fromLatin1(Profile)));
     main.cmbProfileChange();
     for (const QString& input : inputs)
         main.AddTaskFile(input);
-    main.edtOutputFile->setText(work + QStringLiteral("/tessaly.avi"));
+    testing::outputEdit(main)->setText(work + QStringLiteral("/tessaly.avi"));
     main.SettingForm->edtTempDir->setText(work + QStringLiteral("/temp"));
     main.SettingForm->chkOpenDir->setChecked(false);
     main.SettingForm->chkExit->setChecked(false);
@@ -127,8 +128,8 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
     figures.cpuSeconds = cpuSeconds() - cpuBefore;
     QObject::disconnect(awake);
     QObject::disconnect(blocking);
-    for (int i = 0; i < main.ltvTask->topLevelItemCount(); ++i)
-        figures.statuses << main.ltvTask->topLevelItem(i)->text(3);
+    for (int i = 0; i < testing::taskList(main)->topLevelItemCount(); ++i)
+        figures.statuses << testing::taskList(main)->topLevelItem(i)->text(3);
     return figures;
 }
 
@@ -245,7 +246,7 @@ std::pair<QString, QString> commandTexts() {
     TForms forms = CreateForms(folder.executablePath(), {});
     TMainForm& main = *forms.MainForm;
     main.show();
-    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(QString::fromLatin1(Profile)));
+    testing::profileBox(main)->setCurrentIndex(testing::profileBox(main)->findText(QString::fromLatin1(Profile)));
     main.cmbProfileChange();
     return {main.BuildOutputSize(main.ProfilePath()), main.BuildEncoderOptions(main.ProfilePath())};
 }

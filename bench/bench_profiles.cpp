@@ -13,6 +13,7 @@
 #include "profiles/OutputSettings.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedServices.h"
+#include "support/Window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,25 +135,25 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
     TForms forms = CreateForms(folder.executablePath(), {});
     TMainForm& main = *forms.MainForm;
     main.show();
-    main.cmbProfile->setCurrentIndex(profile);
+    testing::profileBox(main)->setCurrentIndex(profile);
     main.cmbProfileChange();
     for (const QString& input : inputs)
         main.AddTaskFile(input);
     const QString output = work + QStringLiteral("/joined") + forms.opSettingForm->OutputExtension;
-    main.edtOutputFile->setText(output);
+    testing::outputEdit(main)->setText(output);
     main.SettingForm->edtTempDir->setText(work + QStringLiteral("/temp"));
     main.SettingForm->chkOpenDir->setChecked(false);
     main.SettingForm->chkExit->setChecked(false);
     main.SettingForm->chkTurnoff->setChecked(false);
     main.SettingForm->rdbOverWrite->setChecked(true);
 
-    Row row{main.cmbProfile->currentText(), main.BuildOutputSize(main.ProfilePath())};
+    Row row{testing::profileBox(main)->currentText(), main.BuildOutputSize(main.ProfilePath())};
     QElapsedTimer wall;
     wall.start();
     main.tbtnStartClick();
     row.seconds = wall.nsecsElapsed() / 1e9;
-    for (int i = 0; i < main.ltvTask->topLevelItemCount(); ++i)
-        if (main.ltvTask->topLevelItem(i)->text(3) != QStringLiteral("Complete"))
+    for (int i = 0; i < testing::taskList(main)->topLevelItemCount(); ++i)
+        if (testing::taskList(main)->topLevelItem(i)->text(3) != QStringLiteral("Complete"))
             qFatal("%s: the job did not complete", qPrintable(row.profile));
     row.megabytesPerMinute = QFileInfo(output).size() / 1e6 / (durationSeconds(output) / 60);
     row.ssim = ssim(output, inputs, row.size);
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
 
     testing::ProgramFolder listing;
     listing.copyShippedProfiles();
-    const int profiles = CreateForms(listing.executablePath(), {}).MainForm->cmbProfile->count();
+    const int profiles = testing::profileBox(*CreateForms(listing.executablePath(), {}).MainForm)->count();
 
     std::printf("profiles: 2 clips of %.1f s at %dx%d, %d fps\n", clipSeconds, SourceWidth, SourceHeight, SourceRate);
     std::printf("%-42s %-10s %9s %9s %7s\n", "Profile", "Size", "Job s", "MB/min", "SSIM");

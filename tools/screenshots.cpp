@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
                      QStringLiteral("settings")) &&
          ok;
     // The Output Settings dialog once per shipped profile, to see that every caption fits.
-    for (int p = 0; p < main->cmbProfile->count(); ++p) {
-        main->cmbProfile->setCurrentIndex(p);
+    auto* profiles = main->findChild<QComboBox*>(QStringLiteral("cmbProfile"));
+    for (int p = 0; p < profiles->count(); ++p) {
+        profiles->setCurrentIndex(p);
         main->cmbProfileChange();
         ok = shootDialog(main, forms.opSettingForm.get(), &TMainForm::bbtnSettingClick, outFolder,
                          QStringLiteral("output_settings_profile_%1").arg(p)) &&

@@ -115,8 +115,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public:
-    // ---- Controls: tests find them by their object names ----
+private:
+    // ---- Controls: each carries its name as its object name, by which tests find it ----
     QToolBar* Toolbar1 = nullptr;
     QToolButton* tbtnAddFile = nullptr;
     QToolButton* tbtnAddDir = nullptr;
@@ -180,8 +180,6 @@ public:
     QLabel* Image1 = nullptr;
 
     QPlainTextEdit* Memo1 = nullptr;
-
-private:
 
     void FormCreate(const QString& executablePath, const QStringList& arguments);
     void FormShow();

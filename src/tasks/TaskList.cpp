@@ -92,7 +92,7 @@ void applyMovePlan(QTreeWidget* list, const TMovePlan& plan) {
 TTaskList::TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QStringList& supportedExtensions)
     : QObject(parent), m_list(new QTreeWidget(parent)), m_owner(owner), m_busy(busy),
       m_extensions(supportedExtensions) {
-    m_list->setObjectName(QStringLiteral("m_list"));
+    m_list->setObjectName(QStringLiteral("ltvTask"));
     m_list->setAccessibleName(QStringLiteral("Task List"));
     m_list->setColumnCount(4);
     m_list->setHeaderLabels(
