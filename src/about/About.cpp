@@ -13,8 +13,8 @@
 #include <QShowEvent>
 
 namespace {
-constexpr int ClientWidth = 503;
-constexpr int ClientHeight = 290;
+constexpr int AboutClientWidth = 503;
+constexpr int AboutClientHeight = 290;
 constexpr int TopHeight = 167;
 constexpr int SideWidth = 117;
 constexpr int TextLeft = 136;
@@ -40,11 +40,11 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(AboutClientWidth, AboutClientHeight);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, ClientWidth, TopHeight);
+    Panel1->setGeometry(0, 0, AboutClientWidth, TopHeight);
     imgbk = new TImage(Panel1);
     imgbk->setObjectName(QStringLiteral("imgbk"));
     imgbk->setGeometry(0, 0, SideWidth, TopHeight);
@@ -52,7 +52,7 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     imgbk->setPixmap(SvgPixmap(QStringLiteral("about_side.svg"), imgbk->size()));
     Image2 = new QLabel(Panel1);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(SideWidth, 0, ClientWidth - SideWidth, TopHeight);
+    Image2->setGeometry(SideWidth, 0, AboutClientWidth - SideWidth, TopHeight);
     Image2->setAutoFillBackground(true);
     QPalette white = Image2->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -73,7 +73,7 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panBottom = bottom;
     panBottom->setObjectName(QStringLiteral("panBottom"));
-    panBottom->setGeometry(0, TopHeight, ClientWidth, ClientHeight - TopHeight);
+    panBottom->setGeometry(0, TopHeight, AboutClientWidth, AboutClientHeight - TopHeight);
     labRelatedProducts =
         MakeLabel(panBottom, "labRelatedProducts",
                   QStringLiteral("More from ") + QString::fromLatin1(MakerName) + QLatin1Char(':'), 16, 14);

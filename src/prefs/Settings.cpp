@@ -24,8 +24,8 @@
 #include <variant>
 
 namespace {
-constexpr int ClientWidth = 391;
-constexpr int ClientHeight = 380;
+constexpr int SettingsClientWidth = 391;
+constexpr int SettingsClientHeight = 380;
 
 enum class TextDefault { Empty, ProgramTempFolder };
 
@@ -100,10 +100,10 @@ void TSettingForm::FormCreate() {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont());
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(SettingsClientWidth, SettingsClientHeight);
 
     panMain = named(new QWidget(this), "panMain", QString());
-    panMain->setGeometry(0, 0, ClientWidth, 5);
+    panMain->setGeometry(0, 0, SettingsClientWidth, 5);
 
     const auto labelLeftOf = [this](QWidget* buddy, const char* name, const QString& text) {
         auto* label = named(new QLabel(text, this), name, text);

@@ -22,8 +22,8 @@
 #include <vector>
 
 namespace {
-constexpr int ClientWidth = 413;
-constexpr int ClientHeight = 473;
+constexpr int OutputSettingsClientWidth = 413;
+constexpr int OutputSettingsClientHeight = 473;
 // A profile that claims more choices than this is broken; reading billions of captions would
 // freeze the window.
 constexpr int MaxChoices = 4096;
@@ -55,7 +55,7 @@ void TopSettingForm::FormCreate() {
     setWindowTitle(QStringLiteral("Output Settings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont());
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(OutputSettingsClientWidth, OutputSettingsClientHeight);
 
     QLabel* labVcodec = MakeLabel(this, nullptr, QStringLiteral("Video Codec: "), 16, 27);
     cmbVcodec = makeBox(this, "cmbVcodec", profile::VideoCodec, false, {87, 24, 303, 21});
