@@ -6,10 +6,10 @@ set -euo pipefail
 TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
-# Build and run time: compiler, CMake, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
+# Build and run time: compiler, CMake, the fast linker lld, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
 # libjpeg, the help compiler, a viewer that opens the help file, and Liberation Sans, whose metrics
 # keep the windows' fixed layouts as drawn where Windows fonts are missing.
-TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config
+TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-svg-dev libgl-dev
     ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
