@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::TApplication app(argc, argv);
     testing::ScriptedServices services;
-    platform::installServices(&services);
-    testing::setScripted(&services);
+    testing::installScripted(services);
 
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10'000;

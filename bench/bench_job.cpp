@@ -261,8 +261,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     platform::TApplication app(argc, argv);
     testing::ScriptedServices services;
-    platform::installServices(&services);
-    testing::setScripted(&services);
+    testing::installScripted(services);
     const QStringList arguments = QCoreApplication::arguments();
     const int repeats = arguments.size() > 1 ? arguments[1].toInt() : 3;
     const double clipSeconds = arguments.size() > 2 ? arguments[2].toDouble() : 5;

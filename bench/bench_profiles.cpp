@@ -164,8 +164,7 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
 int main(int argc, char** argv) {
     platform::TApplication app(argc, argv);
     testing::ScriptedServices services;
-    platform::installServices(&services);
-    testing::setScripted(&services);
+    testing::installScripted(services);
     const QStringList arguments = QCoreApplication::arguments();
     const double clipSeconds = arguments.size() > 1 ? arguments[1].toDouble() : 10;
     const QStringList inputs = clips(clipSeconds);

@@ -56,14 +56,8 @@ bool HasContent(const QString& path) {
 TJob::TJob(JobRequest request, QObject* parent)
     : QObject(parent), m_request(std::move(request)), m_rows(static_cast<int>(m_request.Rows.size())) {
     m_timer.setObjectName(QStringLiteral("timerTime"));
-    m_timer.setParent(this);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &TJob::timerTimeTimer);
-}
-
-TJob::~TJob() {
-    // The timer is a member: it must not be deleted again as a child.
-    m_timer.setParent(nullptr);
 }
 
 void TJob::RequestClose() {
@@ -104,10 +98,6 @@ void TJob::SetBars(int current, int total) {
     emit barsChanged(m_bars);
 }
 
-void TJob::StopClock() {
-    m_timer.stop();
-}
-
 void TJob::DeleteIntermediates(const QString& tempFolder) {
     if (tempFolder.isEmpty())
         return;
@@ -116,7 +106,7 @@ void TJob::DeleteIntermediates(const QString& tempFolder) {
 }
 
 void TJob::EndFailed(const QString& tempFolder) {
-    StopClock();
+    m_timer.stop();
     DeleteIntermediates(tempFolder);
     emit stageEnded();
     m_state = State::Idle;
@@ -267,7 +257,7 @@ bool TJob::Convert(QString& tempFolder) {
         }
         if (m_state == State::StopRequested || outcome == EncoderRun::Outcome::Killed) {
             m_state = State::StopRequested;
-            StopClock();
+            m_timer.stop();
             SetStatus(i, StatusStop);
             DeleteIntermediates(tempFolder);
             if (!m_closeRequested)
@@ -342,7 +332,7 @@ void TJob::Join(const QString& tempFolder) {
         }
     }
     if (m_state == State::StopRequested || outcome == EncoderRun::Outcome::Killed) {
-        StopClock();
+        m_timer.stop();
         SetAllStatuses(StatusStop);
         DeleteIntermediates(tempFolder);
         if (!working.isEmpty())
@@ -372,7 +362,7 @@ void TJob::Join(const QString& tempFolder) {
     }
 
     SetBars(100, 100);
-    StopClock();
+    m_timer.stop();
     // The last run has ended: nothing remains, whatever the last tick estimated.
     m_remainingEstimate = 0;
     emit timeChanged(m_elapsedCount > 0 ? FormatTimeText(m_elapsedCount) : QString(), FormatTimeText(0));

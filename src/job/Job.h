@@ -57,7 +57,6 @@ public:
     enum class State { Idle = 0, Running = 1, StopRequested = 2 };
 
     explicit TJob(JobRequest request, QObject* parent = nullptr);
-    ~TJob() override;
 
     // Runs the whole job; the checks of Start have passed.
     void Run();
@@ -104,7 +103,6 @@ private:
     void SetAllStatuses(const QString& status);
     void SetBars(int current, int total);
     void DeleteIntermediates(const QString& tempFolder);
-    void StopClock();
     void EndFailed(const QString& tempFolder);
     // Every row failed with the joining run.
     void EndJoinFailed(const QString& tempFolder);
@@ -121,7 +119,8 @@ private:
     double m_doneDuration = 0;
     double m_totalDuration = 0;
     ShownBars m_bars;
-    QTimer m_timer;
+    // A child, so that it is found by its name; as a member it goes before the job's own end.
+    QTimer m_timer{this};
     // Ticks of the timer since the job began, and the remaining estimate in seconds.
     int m_elapsedCount = 0;
     int m_remainingEstimate = 0;

@@ -205,7 +205,6 @@ void TTaskList::AddTaskFolder(const QString& folder) {
 }
 
 void TTaskList::AddDroppedPaths(const QStringList& paths) {
-    emit adding();
     BeginAddOperation();
     const TAtExit end([this] { EndAddOperation(); });
     for (const QString& path : paths) {

@@ -26,8 +26,9 @@ ScriptedServices& scripted() {
     return *g_scripted;
 }
 
-void setScripted(ScriptedServices* services) {
-    g_scripted = services;
+void installScripted(ScriptedServices& services) {
+    platform::installServices(&services);
+    g_scripted = &services;
 }
 
 void ScriptedServices::reset() {

@@ -62,7 +62,8 @@ private:
 
 // The scripted services installed by the test entry point.
 ScriptedServices& scripted();
-void setScripted(ScriptedServices* services);
+// Puts `services` in place of the real desktop and makes them the ones scripted() returns.
+void installScripted(ScriptedServices& services);
 
 // The one message shown so far, as "text|title"; a count other than one shows as all of them.
 QString OneMessage();

@@ -33,8 +33,7 @@ template <class... T> void dataRow(const char* name, const T&... values) {
         platform::TApplication app(argc, argv);                                                                        \
         platform::TApplication::setApplicationName(QString::fromLatin1(ProductName));                                  \
         testing::ScriptedServices services;                                                                            \
-        platform::installServices(&services);                                                                          \
-        testing::setScripted(&services);                                                                               \
+        testing::installScripted(services);                                                                            \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
