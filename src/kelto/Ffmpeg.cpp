@@ -540,17 +540,6 @@ bool readProgressLine(const std::string& line, Progress& progress) {
     return false;
 }
 
-std::string positionLine(double seconds) {
-    const long tenths = std::max(0L, std::lround(seconds * 10));
-    return "Pos: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "s\n";
-}
-
-std::string summaryLine(long frames, double frameRate, std::optional<double> audioSeconds) {
-    return "Summary: video_frames=" + std::to_string(frames) + " fps=" + decimal(frameRate, 3) +
-           " video_seconds=" + decimal(frameRate > 0 ? frames / frameRate : 0, 3) +
-           " audio_seconds=" + (audioSeconds ? decimal(*audioSeconds, 3) : std::string("none"));
-}
-
 std::string verdict(const Plan& plan, const Progress& progress, const Media& output, bool wantsAudio) {
     if (!output.first("video"))
         return "the output holds no picture";

@@ -82,12 +82,6 @@ struct Progress {
 // Takes one line of ffmpeg's -progress output; true when the line closes a block.
 bool readProgressLine(const std::string& line, Progress& progress);
 
-// The progress text Tessaly reads, always with a decimal point.
-std::string positionLine(double seconds);
-
-// The final line of a run that holds what it should.
-std::string summaryLine(long frames, double frameRate, std::optional<double> audioSeconds);
-
 // Why the finished output does not hold what it should; empty when it does.
 std::string verdict(const Plan& plan, const Progress& progress, const Media& output, bool wantsAudio);
 

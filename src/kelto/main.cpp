@@ -3,6 +3,7 @@
 // a summary of what the output holds or "Error: <reason>".
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
+#include "protocol/EncoderLines.h"
 
 #include <cerrno>
 #include <csignal>
@@ -42,7 +43,7 @@ void say(const std::string& line) {
 }
 
 int fail(int status, const std::string& reason) {
-    say("Error: " + reason + "\n");
+    say(encoder_lines::errorLine(reason));
     return status;
 }
 
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
     std::string errorText;
     const int status = finish(child, errorText, [&](const std::string& line) {
         if (kelto::readProgressLine(line, progress))
-            say(kelto::positionLine(progress.seconds));
+            say(encoder_lines::positionLine(progress.seconds));
     });
 
     std::string reason;
@@ -237,6 +238,6 @@ int main(int argc, char** argv) {
     std::optional<double> audioSeconds;
     if (output.first("audio"))
         audioSeconds = output.seconds("audio");
-    say(kelto::summaryLine(progress.frame, plan.frameRate, audioSeconds) + "\n");
+    say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds}));
     return 0;
 }

@@ -11,13 +11,17 @@ using testing::dataRow;
 namespace {
 // The folders under src/, bottom up. A folder includes its own headers and those of lower folders
 // only; folders of one rank stay apart, so no circle can form. kelto is a program of its own.
-const QHash<QString, int> Ranks{{"platform", 0}, {"base", 1},  {"prefs", 2}, {"tasks", 3},
-                                {"profiles", 3}, {"about", 3}, {"job", 4},   {"app", 5}};
+const QHash<QString, int> Ranks{{"protocol", 0}, {"platform", 1}, {"base", 2}, {"prefs", 3}, {"tasks", 4},
+                                {"profiles", 4}, {"about", 4},    {"job", 5},  {"app", 6}};
 const QString Kelto = QStringLiteral("kelto");
+// The encoder's line protocol is the one folder that kelto and the program share.
+const QString Protocol = QStringLiteral("protocol");
 
 // Why a file in folder `from` may not include a header of folder `to`; empty when it may.
 QString includeRefusal(const QString& from, const QString& to) {
     if (from == to)
+        return QString();
+    if (from == Kelto && to == Protocol)
         return QString();
     if (from == Kelto || to == Kelto)
         return QStringLiteral("kelto and the program include nothing of each other");
@@ -44,10 +48,11 @@ private slots:
         dataRow("own folder", "job", "job", QString());
         dataRow("downward", "app", "job", QString());
         dataRow("down to the bottom", "base", "platform", QString());
-        dataRow("upward", "platform", "base", "platform (rank 0) includes base (rank 1) upward");
-        dataRow("sideways", "tasks", "profiles", "tasks (rank 3) includes profiles (rank 3) sideways");
+        dataRow("upward", "platform", "base", "platform (rank 1) includes base (rank 2) upward");
+        dataRow("sideways", "tasks", "profiles", "tasks (rank 4) includes profiles (rank 4) sideways");
         dataRow("into kelto", "job", "kelto", "kelto and the program include nothing of each other");
         dataRow("out of kelto", "kelto", "platform", "kelto and the program include nothing of each other");
+        dataRow("kelto reads the protocol", "kelto", "protocol", QString());
         dataRow("kelto's own", "kelto", "kelto", QString());
         dataRow("unknown folder", "media", "base", "the folder media has no place in the layers");
         dataRow("unknown header folder", "app", "media", "the folder media has no place in the layers");

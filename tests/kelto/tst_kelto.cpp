@@ -2,6 +2,7 @@
 // killed mid-way to show that its ffmpeg child dies with it.
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
+#include "protocol/EncoderLines.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -296,13 +297,23 @@ private slots:
         QCOMPARE(QString::fromStdString(kelto::verdict(plan, progress, output, true)), expected);
     }
 
+    // The lines kelto writes are the lines the job reads: each written line reads back as written, and
+    // a damaged one reads as nothing.
     void outputLines() {
+        using namespace encoder_lines;
         QCOMPARE(positionLine(12.34), std::string("Pos: 12.3s\n"));
         QCOMPARE(positionLine(-0.01), std::string("Pos: 0.0s\n"));
-        QCOMPARE(summaryLine(90, 30, 3.0), std::string("Summary: video_frames=90 fps=30.000 video_seconds=3.000 "
-                                                       "audio_seconds=3.000"));
-        QCOMPARE(summaryLine(25, 25, std::nullopt),
-                 std::string("Summary: video_frames=25 fps=25.000 video_seconds=1.000 audio_seconds=none"));
+        for (const Summary& summary : {Summary{90, 30, 3.0}, Summary{25, 25, std::nullopt}})
+            QVERIFY(parseSummary(summaryLine(summary)) == summary);
+        QCOMPARE(summaryLine({25, 25, std::nullopt}),
+                 std::string("Summary: video_frames=25 fps=25.000 video_seconds=1.000 audio_seconds=none\n"));
+        for (const char* damaged :
+             {"Summary: video_frames=90 fps=30.000 audio_seconds=3.000",
+              "Summary: video_frames=-1 fps=30.000 video_seconds=1.000 audio_seconds=none",
+              "Summary: video_frames=90 fps=30,000 video_seconds=3.000 audio_seconds=3.000", "Pos: 60.0s"})
+            QVERIFY2(!parseSummary(damaged), damaged);
+        QCOMPARE(parseError(errorLine("cannot read a.avi")).value_or("none"), std::string("cannot read a.avi"));
+        QVERIFY(!parseError("Summary: video_frames=1"));
         Progress progress;
         QVERIFY(!readProgressLine("frame=42", progress));
         QVERIFY(!readProgressLine("out_time_us=1500000", progress));

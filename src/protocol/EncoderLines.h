@@ -1,0 +1,128 @@
+#pragma once
+
+// The lines the encoder kelto prints and Tessaly reads, defined once for both sides. Plain C++ with
+// no Qt, so that kelto (a program of its own) and the job include the same definitions.
+//
+//   Pos: 12.3s                 progress: the position in the output, seconds with a point
+//   Summary: video_frames=N fps=R video_seconds=S audio_seconds=A|none
+//                              the last line of a run whose output is complete
+//   Error: <reason>            the last line of a run that failed, with the exit status not 0
+//
+// Numbers are written and read with a decimal point whatever the user's locale.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace encoder_lines {
+
+inline constexpr std::string_view PositionTag = "Pos:";
+// The position text ends before this letter.
+inline constexpr char PositionUnit = 's';
+inline constexpr std::string_view SummaryTag = "Summary:";
+inline constexpr std::string_view ErrorTag = "Error:";
+
+// What a complete output holds, as kelto found it.
+struct Summary {
+    long videoFrames = 0;
+    double frameRate = 0;
+    // Seconds of sound; none when the output has no sound at all.
+    std::optional<double> audioSeconds;
+
+    bool operator==(const Summary&) const = default;
+};
+
+namespace detail {
+inline std::string fixed(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The value of "key=value" at the start of `text` (after blanks), and `text` moved past it.
+inline std::optional<std::string_view> field(std::string_view& text, std::string_view key) {
+    text = trimmed(text);
+    if (text.substr(0, key.size()) != key || text.substr(key.size(), 1) != "=")
+        return std::nullopt;
+    text.remove_prefix(key.size() + 1);
+    const auto end = text.find(' ');
+    const std::string_view value = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    return value;
+}
+
+inline std::optional<double> decimal(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+} // namespace detail
+
+// "Pos: 12.3s" and a line break; tenths of a second, never below 0.
+inline std::string positionLine(double seconds) {
+    const long tenths = std::max(0L, std::lround(seconds * 10));
+    return std::string(PositionTag) + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           PositionUnit + "\n";
+}
+
+inline std::string summaryLine(const Summary& summary) {
+    const double seconds = summary.frameRate > 0 ? summary.videoFrames / summary.frameRate : 0;
+    return std::string(SummaryTag) + " video_frames=" + std::to_string(summary.videoFrames) +
+           " fps=" + detail::fixed(summary.frameRate, 3) + " video_seconds=" + detail::fixed(seconds, 3) +
+           " audio_seconds=" + (summary.audioSeconds ? detail::fixed(*summary.audioSeconds, 3) : "none") + "\n";
+}
+
+inline std::string errorLine(std::string_view reason) {
+    return std::string(ErrorTag) + " " + std::string(reason) + "\n";
+}
+
+// The summary a line holds; nothing when it is no complete summary line.
+inline std::optional<Summary> parseSummary(std::string_view line) {
+    line = detail::trimmed(line);
+    if (line.substr(0, SummaryTag.size()) != SummaryTag)
+        return std::nullopt;
+    line.remove_prefix(SummaryTag.size());
+    const auto frames = detail::field(line, "video_frames");
+    const auto rate = detail::field(line, "fps");
+    const auto seconds = detail::field(line, "video_seconds");
+    const auto audio = detail::field(line, "audio_seconds");
+    if (!frames || !rate || !seconds || !audio || !detail::trimmed(line).empty())
+        return std::nullopt;
+    Summary summary;
+    const auto [end, error] = std::from_chars(frames->data(), frames->data() + frames->size(), summary.videoFrames);
+    const std::optional<double> fps = detail::decimal(*rate);
+    if (frames->empty() || error != std::errc() || end != frames->data() + frames->size() || summary.videoFrames < 0 ||
+        !fps || !detail::decimal(*seconds))
+        return std::nullopt;
+    summary.frameRate = *fps;
+    if (*audio != "none") {
+        summary.audioSeconds = detail::decimal(*audio);
+        if (!summary.audioSeconds)
+            return std::nullopt;
+    }
+    return summary;
+}
+
+// The reason an error line gives; nothing when the line is no error line.
+inline std::optional<std::string> parseError(std::string_view line) {
+    line = detail::trimmed(line);
+    if (line.substr(0, ErrorTag.size()) != ErrorTag)
+        return std::nullopt;
+    return std::string(detail::trimmed(line.substr(ErrorTag.size())));
+}
+
+} // namespace encoder_lines
