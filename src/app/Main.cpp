@@ -497,13 +497,6 @@ QWidget* TMainForm::OpenDialog() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Closing the window while a job runs stops it; the window closes once the job has unwound, so
-    // the loop the job waits in is never torn down under it.
-    if (m_job) {
-        event->ignore();
-        m_job->RequestClose();
-        return;
-    }
     // A close request while a dialog is open would throw away what the user is editing there: the
     // program stays, and the dialog comes forward to be finished first.
     if (QWidget* dialog = OpenDialog()) {
@@ -512,8 +505,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         dialog->activateWindow();
         return;
     }
+    // Closing the window during a job ends the job at once: nothing runs on without its window.
+    if (m_job) {
+        m_job->Close();
+        ReleaseJob();
+        SetIdleControls();
+    }
     FormClose();
     QWidget::closeEvent(event);
+}
+
+void TMainForm::CloseWithDialogs() {
+    for (QWidget* dialog = OpenDialog(); dialog; dialog = OpenDialog())
+        dialog->hide();
+    close();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

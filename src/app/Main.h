@@ -5,6 +5,8 @@
 #include "tasks/TaskRecord.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 
 #include <QStringList>
 #include <QWidget>
@@ -26,14 +28,15 @@ class TJob;
 class TopSettingForm;
 class TSettingForm;
 class TTaskList;
+struct JobEnd;
 struct JobRequest;
 
 // The main window: toolbar, task list with its welcome panel, output panel, progress panel and logo.
 // It shows and collects; the work is done below it. Its handlers live in app/ by subject: the shell
 // (Main.cpp), the task list's (MainTasks.cpp, over tasks/TaskList), the profiles' (MainProfiles.cpp,
-// over profiles/) and the job's (MainJob.cpp: Start gathers one request for a job/TJob and turns its
-// signals into the progress panel). One busy state says what may run while a job or a folder add is
-// in progress.
+// over profiles/) and the job's (MainJob.cpp: Start checks, gathers one request for a job/TJob and
+// turns its signals into the progress panel). One busy state says what may run while a job or a
+// folder add is in progress.
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -195,13 +198,22 @@ private:
     void FolderAddChanged(bool running);
     // The request of Start, from the controls and the dialogs' controls.
     JobRequest GatherJobRequest() const;
-    // Runs one job with its signals shown in the controls; true when the window is to close afterwards.
-    bool RunJob(const JobRequest& request);
+    // Starts one job with its signals shown in the controls; the window is busy until it ends.
+    void StartJob(JobRequest request);
+    void JobEnded(const JobEnd& end);
+    // The job is over for the window: it is idle again, and the job object goes.
+    void ReleaseJob();
+    // Closes the window for a completion action or a request to end the program: the dialogs the user
+    // left open close first, and a running job ends without a word.
+    void CloseWithDialogs();
 
     bool m_shown = false;
     TBusyState m_busy;
     TTaskList* m_tasks = nullptr;
     std::array<bool, 7> m_buttonsBeforeFolderAdd{};
-    // The job running inside tbtnStartClick; none while idle.
-    TJob* m_job = nullptr;
+    // The running job, and the busy state it holds while it runs; both none while idle.
+    std::unique_ptr<TJob> m_job;
+    std::optional<TBusyState::Scope> m_jobBusy;
+    // The encoder's newest chunk, until the scratch text `Memo1` shows it; null when it does.
+    QString m_lastChunk;
 };

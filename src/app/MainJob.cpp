@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 void inform(QWidget* owner, const QString& text, const QString& title) {
@@ -30,55 +33,31 @@ void TMainForm::tbtnStartClick() {
         return;
     }
     ltvTask->setFocus();
+    const auto refuse = [this](const QString& text, const QString& title) {
+        inform(this, text, title);
+        edtOutputFile->setFocus();
+    };
     const QString folder = FolderPart(edtOutputFile->text());
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        inform(this, QStringLiteral("The output path does not exist. Please specify another one."),
-               QStringLiteral("Output path does not exist"));
-        edtOutputFile->setFocus();
-        return;
-    }
-    if (FileNamePart(edtOutputFile->text()).isEmpty()) {
-        inform(this, QStringLiteral("Please specify the output file."), QStringLiteral("Icorrect Filename"));
-        edtOutputFile->setFocus();
-        return;
-    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return refuse(QStringLiteral("The output path does not exist. Please specify another one."),
+                      QStringLiteral("Output path does not exist"));
+    if (FileNamePart(edtOutputFile->text()).isEmpty())
+        return refuse(QStringLiteral("Please specify the output file."), QStringLiteral("Icorrect Filename"));
     // Checked before the conversion, not found out by the joining at the end of a long job.
-    if (!MayWrite(folder)) {
-        inform(this, QStringLiteral("The output path is not writable. Please specify another one."),
-               QStringLiteral("Output path not writable"));
-        edtOutputFile->setFocus();
-        return;
-    }
+    if (!MayWrite(folder))
+        return refuse(QStringLiteral("The output path is not writable. Please specify another one."),
+                      QStringLiteral("Output path not writable"));
     edtOutputFile->setText(OutputWithExtension(edtOutputFile->text(), opSettingForm->OutputExtension));
-    const QString output = edtOutputFile->text();
 
-    // The encoder would overwrite an input while still reading it.
-    const QString written =
-        JoiningOutputPath(output, opSettingForm->OutputExtension, SettingForm->rdbRename->isChecked());
-    for (int i = 0; i < ltvTask->topLevelItemCount(); ++i) {
-        ltvItemData record;
-        ReadTaskRecord(i, WhichAll, record);
-        if (SameFile(record.FilePath, output) || SameFile(record.FilePath, written)) {
-            inform(this,
-                   QStringLiteral("The output file \"%1\" is one of the input files. Please specify another output "
-                                  "filename.")
-                       .arg(SameFile(record.FilePath, output) ? output : written),
-                   QStringLiteral("Icorrect Filename"));
-            edtOutputFile->setFocus();
-            return;
-        }
-    }
+    JobRequest request = GatherJobRequest();
+    const QString written = WrittenOutputPath(request.Output, request.OutputExtension, request.Rename);
+    QStringList inputs;
+    for (const JobRow& row : request.Rows)
+        inputs << row.FilePath;
+    if (const std::optional<OutputRefusal> refusal = RefuseOutput(request.Output, written, inputs))
+        return refuse(refusal->text, refusal->title);
 
-    if (QFileInfo(written).isFile() && !MayWrite(written)) {
-        inform(
-            this,
-            QStringLiteral("The output file \"%1\" is read-only. Please specify another output filename.").arg(written),
-            QStringLiteral("Icorrect Filename"));
-        edtOutputFile->setFocus();
-        return;
-    }
-
-    const QFileInfo existing(output);
+    const QFileInfo existing(request.Output);
     if (existing.exists() && !existing.isDir() && SettingForm->rdbAsk->isChecked()) {
         const QString text = QStringLiteral("The output file is existent. Do you want to continue and overwrite it? ") +
                              QStringLiteral("\n\r") +
@@ -90,8 +69,13 @@ void TMainForm::tbtnStartClick() {
         }
     }
 
-    if (RunJob(GatherJobRequest()))
-        close();
+    if (const std::optional<JobMessage> message =
+            PrepareWork(request, SettingForm->edtTempDir->text(), ProgramFolder + QStringLiteral("temp/"), written)) {
+        platform::MessageBox(this, message->Text, message->Title, message->Icon, platform::Ok);
+        edtOutputFile->setFocus();
+        return;
+    }
+    StartJob(std::move(request));
 }
 
 JobRequest TMainForm::GatherJobRequest() const {
@@ -101,8 +85,6 @@ JobRequest TMainForm::GatherJobRequest() const {
         ReadTaskRecord(i, WhichAll, record);
         request.Rows.append({record.FilePath, record.LengthSeconds});
     }
-    request.TempFolderText = SettingForm->edtTempDir->text();
-    request.ProgramFolder = ProgramFolder;
     request.Output = edtOutputFile->text();
     request.OutputExtension = opSettingForm->OutputExtension;
     request.Rename = SettingForm->rdbRename->isChecked();
@@ -111,19 +93,23 @@ JobRequest TMainForm::GatherJobRequest() const {
     request.TurnOffAfterJob = SettingForm->chkTurnoff->isChecked();
     request.EncoderPath = EncoderPath;
     request.SizeText = BuildOutputSize(ProfilePath());
-    request.OptionText = BuildEncoderOptions(ProfilePath());
+    // Read from the profile only when the joining stage begins.
+    request.OptionText = [this, profile = ProfilePath()] {
+        return BuildEncoderOptions(profile);
+    };
     return request;
 }
 
-bool TMainForm::RunJob(const JobRequest& request) {
-    TJob job(request, this);
-    connect(&job, &TJob::rowStatusChanged, this, [this](int row, const QString& status) {
+void TMainForm::StartJob(JobRequest request) {
+    m_job = std::make_unique<TJob>(std::move(request), this);
+    TJob* job = m_job.get();
+    connect(job, &TJob::rowStatusChanged, this, [this](int row, const QString& status) {
         ltvItemData record;
         ReadTaskRecord(row, WhichAll, record);
         record.Status = status;
         WriteTaskRecord(row, WhichStatus, record);
     });
-    connect(&job, &TJob::stageShown, this, [this](JobStage stage) {
+    connect(job, &TJob::stageShown, this, [this](JobStage stage) {
         const bool converting = stage == JobStage::Conversion;
         labProcessTitle->setText(converting ? QStringLiteral("Prepare (Converting):")
                                             : QStringLiteral("Final Step: Joining all files..."));
@@ -131,41 +117,52 @@ bool TMainForm::RunJob(const JobRequest& request) {
         panBottomCenter->hide();
         panBottomLeft->show();
     });
-    connect(&job, &TJob::convertingFileChanged, labConvertingFile, &QLabel::setText);
-    connect(&job, &TJob::barsChanged, this, [this](const ShownBars& bars) {
+    connect(job, &TJob::convertingFileChanged, labConvertingFile, &QLabel::setText);
+    connect(job, &TJob::barsChanged, this, [this](const ShownBars& bars) {
         pgbCurrent->setValue(bars.current);
         pgbTotal->setValue(bars.total);
         labCurProgress->setText(bars.currentText);
         labTotalProgress->setText(bars.totalText);
     });
-    connect(&job, &TJob::timeChanged, this, [this](const QString& elapsed, const QString& remaining) {
+    connect(job, &TJob::timeChanged, this, [this](const QString& elapsed, const QString& remaining) {
         labElapsed->setText(elapsed);
         labRemaining->setText(remaining);
     });
-    connect(&job, &TJob::encoderOutput, Memo1, &QPlainTextEdit::setPlainText);
-    connect(&job, &TJob::stageEnded, this, [this] {
-        panBottomLeft->hide();
-        panBottomCenter->show();
+    // The scratch text takes the newest chunk once per pass of the event loop: laying out every chunk
+    // of an encoder that floods its output would hold the window up.
+    connect(job, &TJob::encoderOutput, this, [this](const QString& text) {
+        if (std::exchange(m_lastChunk, text).isNull())
+            QTimer::singleShot(0, this, [this] { Memo1->setPlainText(std::exchange(m_lastChunk, QString())); });
     });
-    connect(&job, &TJob::messageShown, this, [this](const JobMessage& message) {
-        platform::MessageBox(this, message.Text, message.Title, message.Icon, platform::Ok);
-    });
-    connect(&job, &TJob::outputFolderOpened, this,
-            [this](const QString& folder) { platform::ShellOpen(this, folder); });
+    connect(job, &TJob::ended, this, &TMainForm::JobEnded);
 
     Memo1->setUndoRedoEnabled(false);
     SetBusyControls();
-    {
-        const TBusyState::Scope busy = m_busy.Enter(TBusyState::Work::Job);
-        m_job = &job;
-        job.Run();
-        m_job = nullptr;
-    }
+    m_jobBusy.emplace(m_busy, TBusyState::Work::Job);
+    job->Start();
+}
+
+void TMainForm::JobEnded(const JobEnd& end) {
+    if (end.Message)
+        platform::MessageBox(this, end.Message->Text, end.Message->Title, end.Message->Icon, platform::Ok);
+    if (!end.FolderToOpen.isEmpty())
+        platform::ShellOpen(this, end.FolderToOpen);
+    panBottomLeft->hide();
+    panBottomCenter->show();
+    ReleaseJob();
     SetIdleControls();
-    return job.closeRequested();
+    if (end.CloseWindow)
+        CloseWithDialogs();
+}
+
+void TMainForm::ReleaseJob() {
+    m_jobBusy.reset();
+    // The job may be reporting its end right now; it goes once that is done.
+    if (m_job)
+        m_job.release()->deleteLater();
 }
 
 void TMainForm::tbtnStopClick() {
-    if (m_busy.MayStop() && m_job)
+    if (m_busy.MayStop())
         m_job->Stop();
 }

@@ -39,7 +39,6 @@ void TMainForm::HandleDroppedFiles(const QStringList& paths) {
     if (!ltvTask->isEnabledTo(this) || !m_busy.MayChangeList())
         return;
     m_tasks->AddDroppedPaths(paths);
-    EnableListButtonsIfRows();
 }
 
 void TMainForm::AddStartupPaths(const QStringList& arguments) {
@@ -61,7 +60,6 @@ void TMainForm::tbtnAddDirClick() {
     if (SelectFolder(this, QStringLiteral("Add a directory to the Task List"), folder))
         m_tasks->AddTaskFolder(folder);
     ltvTask->setFocus();
-    EnableListButtonsIfRows();
 }
 
 void TMainForm::tbtnRemoveClick() {
@@ -150,4 +148,6 @@ void TMainForm::FolderAddChanged(bool running) {
             buttons[i]->setEnabled(m_buttonsBeforeFolderAdd[i]);
         }
     }
+    if (!running)
+        EnableListButtonsIfRows();
 }

@@ -3,8 +3,8 @@
 #include <QObject>
 
 // What the main window is busy with, and so what its handlers may do now. A job and a folder add
-// both let events run while they work (the encoder's wait, the files of a large folder); meanwhile
-// the list accepts no change and no second job starts. Every handler asks this one object.
+// both run from the event loop (the encoder's runs, the files of a large folder one by one);
+// meanwhile the list accepts no change and no second job starts. Every handler asks this one object.
 class TBusyState : public QObject {
     Q_OBJECT
 

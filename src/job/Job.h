@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/EncoderRun.h"
+#include "job/OutputFile.h"
 #include "job/Progress.h"
 #include "platform/Services.h"
 
@@ -10,8 +11,14 @@
 #include <QStringList>
 #include <QTimer>
 
-// Row status of a row whose encoder run failed.
+#include <functional>
+#include <optional>
+
+// Row statuses of a job that did not complete: the row whose run failed, the rows converted before
+// it, and the rows it never reached.
 inline const QString StatusFailed = QStringLiteral("Failed");
+inline const QString StatusNotJoined = QStringLiteral("Not joined");
+inline const QString StatusNotConverted = QStringLiteral("Not converted");
 
 // One row of the task list as the job needs it.
 struct JobRow {
@@ -19,55 +26,72 @@ struct JobRow {
     double LengthSeconds = 0;
 };
 
-// Everything a job needs, gathered from the controls when Start is pressed.
+// Everything a job needs, gathered from the controls when Start is pressed, with the folders Start
+// made for it. Move-only: the job owns its folders.
 struct JobRequest {
     QList<JobRow> Rows;
-    // The Temp Dir of the General Settings as typed; the program folder holds the fallback "temp/".
-    QString TempFolderText;
-    QString ProgramFolder;
-    // The output file, its extension already appended.
+    // The job's private folder inside the temp folder: the intermediates go there.
+    PrivateFolder Work;
+    // The output file as typed, its extension already appended.
     QString Output;
     QString OutputExtension;
     // Overwrite policy Rename: an existing output gives way to the "_1" path.
     bool Rename = false;
+    // The file the joining run writes, which becomes the output.
+    WorkingOutput Working;
     // Completion choices.
     bool OpenOutputFolder = false;
     bool ExitAfterJob = false;
     bool TurnOffAfterJob = false;
     QString EncoderPath;
-    // The option builder's texts for the conversion runs and for the joining run.
+    // The option builder's size text for the conversion runs.
     QString SizeText;
-    QString OptionText;
+    // The option text of the joining run, read from the profile when the joining stage begins.
+    std::function<QString()> OptionText;
 };
 
-// A message the job has for the user; the window shows it and the job waits for it to be read.
+// A message the job has for the user.
 struct JobMessage {
     QString Text;
     QString Title;
     platform::MsgIcon Icon = platform::MsgIcon::Information;
 };
 
-// One job: the conversion stage, the joining stage and the completion actions. It runs inside the
-// Start button's handler and reports through signals that the window turns into its controls; Stop
-// and a close of the main window reach it while its encoder runs.
+// How a job ended and what the window does about it, in this order: show the message, open the
+// folder, return to the output panel and the idle controls, and close when asked.
+struct JobEnd {
+    std::optional<JobMessage> Message;
+    QString FolderToOpen;
+    bool CloseWindow = false;
+};
+
+// What Start makes before the window turns busy, or the message that refuses the job: the temp
+// folder (the Temp Dir as typed, else `fallbackTemp`), stale work of ended processes removed there
+// and in the output folder, the job's private folder and the working output. Sets `request.Work` and
+// `request.Working`; `written` is the path the joining run would write now.
+std::optional<JobMessage> PrepareWork(JobRequest& request, const QString& tempDirText, const QString& fallbackTemp,
+                                      const QString& written);
+
+// One job: the conversion stage, the joining stage and the completion actions, as a state machine
+// that the encoder's runs and the one-second timer drive. It reports through signals that the window
+// turns into its controls; Stop and a close of the main window are transitions like the others.
 class TJob : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { Idle = 0, Running = 1, StopRequested = 2 };
+    enum class State { Idle, Converting, Joining, Ended };
 
     explicit TJob(JobRequest request, QObject* parent = nullptr);
 
-    // Runs the whole job; the checks of Start have passed.
-    void Run();
-    // The Stop button: only while running, ask to stop and end the encoder.
+    // Begins the conversion stage; the checks of Start have passed.
+    void Start();
+    // The Stop button: ends the encoder; the job then ends by its stop path.
     void Stop();
-    // The main window is closing: stop, say nothing more, and let it close once the job has unwound.
-    void RequestClose();
+    // The window closes or the program is told to end: the encoder and the job's files go at once,
+    // and nothing more is reported.
+    void Close();
 
     State state() const { return m_state; }
-    // The main window is to close once the job has unwound: a completion action or the user asked.
-    bool closeRequested() const { return m_closeRequested; }
 
     // One tick of the one-second timer `timerTime`: the elapsed time and the remaining estimate.
     void timerTimeTimer();
@@ -83,60 +107,45 @@ signals:
     void timeChanged(const QString& elapsed, const QString& remaining);
     // The last chunk the encoder printed.
     void encoderOutput(const QString& text);
-    // The output panel is back in place of the progress panel.
-    void stageEnded();
-    void messageShown(const JobMessage& message);
-    // Completion: the user chose to see the output folder.
-    void outputFolderOpened(const QString& folder);
+    // The job is over; reported from the event loop, once.
+    void ended(const JobEnd& end);
 
 private:
-    // Both return false when the job ended there (stop, failure); Convert passes the temp folder back.
-    bool Convert(QString& tempFolder);
-    void Join(const QString& tempFolder);
-
-    bool ResolveTempFolder(QString& tempFolder);
-    bool OutputClashesWithIntermediates(const QString& tempFolder);
-    bool InputIsAnIntermediate(const QString& tempFolder);
-    EncoderRun::Outcome RunEncoder(const QStringList& arguments, PositionTracker& tracker, JobStage stage,
-                                   double rowDuration);
+    void StartRow();
+    void StartJoin();
+    void RunChunk(const QByteArray& raw);
+    void RunEnded(EncoderRun::Outcome outcome);
+    void RowEnded(EncoderRun::Outcome outcome);
+    void JoinEnded(EncoderRun::Outcome outcome);
+    // The one way out of the job: the timer stops, the job's files go, and `end` is reported.
+    void Finish(const JobEnd& end);
+    void EndStopped();
+    // The run of row `failedRow` (every row in the joining stage: -1) failed; each row says what
+    // became of it.
+    void EndFailed(int failedRow, const JobMessage& message);
+    void Complete();
     void SetStatus(int row, const QString& status);
-    void SetAllStatuses(const QString& status);
     void SetBars(int current, int total);
-    void DeleteIntermediates(const QString& tempFolder);
-    void EndFailed(const QString& tempFolder);
-    // Every row failed with the joining run.
-    void EndJoinFailed(const QString& tempFolder);
-    void Show(const QString& text, const QString& title, platform::MsgIcon icon);
-    void ShowStartFailure();
-    void ShowFailure(const QString& text);
-    void ShowRunFailure(const QString& text);
-    void CompletionActions();
+    QString RunFailureText(const QString& text, EncoderRun::Outcome outcome) const;
 
-    const JobRequest m_request;
+    JobRequest m_request;
     const int m_rows;
     State m_state = State::Idle;
-    bool m_closeRequested = false;
+    bool m_stopRequested = false;
+    int m_row = 0;
     double m_doneDuration = 0;
     double m_totalDuration = 0;
     ShownBars m_bars;
-    // A child, so that it is found by its name; as a member it goes before the job's own end.
+    PositionTracker m_tracker{JobStage::Conversion};
+    // A child, so that it is found by its name.
     QTimer m_timer{this};
     // Ticks of the timer since the job began, and the remaining estimate in seconds.
     int m_elapsedCount = 0;
     int m_remainingEstimate = 0;
-    EncoderRun m_run;
+    EncoderRun m_run{this};
 };
 
-// The output text with the output extension appended unless it already ends with it, compared
-// without regard to letter case.
-QString OutputWithExtension(const QString& output, const QString& extension);
-
-// The output path the joining stage writes: under Rename an existing output gives way to the indexed
-// output path (folder + name without extension + "_1" + output extension).
-QString JoiningOutputPath(const QString& output, const QString& extension, bool rename);
-
-// True when both paths name the same file (links followed where the files exist).
-bool SameFile(const QString& a, const QString& b);
-
-// True when a file exists at `path` and holds at least one byte.
-bool HasContent(const QString& path);
+// The temp folder a job works in: the Temp Dir as typed with a trailing separator, created one level
+// deep when missing, else `fallback`, created when missing. Empty, with the message in `error`, when
+// neither can be had.
+QString ResolveTempFolder(const QString& typed, const QString& fallback, QString& error);

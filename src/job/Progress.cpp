@@ -1,5 +1,7 @@
 #include "job/Progress.h"
 
+#include "protocol/EncoderLines.h"
+
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -83,10 +85,11 @@ bool PositionTracker::take(const QString& chunk) {
     ++m_chunks;
     if (!read)
         return false;
-    const qsizetype pos = chunk.indexOf(QLatin1String("Pos:"));
+    const QLatin1String tag(encoder_lines::PositionTag.data(), encoder_lines::PositionTag.size());
+    const qsizetype pos = chunk.indexOf(tag);
     if (pos >= 0) {
-        const QString rest = chunk.mid(pos + 4);
-        const qsizetype s = rest.indexOf(QLatin1Char('s'));
+        const QString rest = chunk.mid(pos + tag.size());
+        const qsizetype s = rest.indexOf(QLatin1Char(encoder_lines::PositionUnit));
         m_positionText = s < 0 ? QString() : rest.left(s);
     }
     if (const std::optional<double> parsed = ParsePosition(m_positionText)) {

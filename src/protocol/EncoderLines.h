@@ -117,12 +117,4 @@ inline std::optional<Summary> parseSummary(std::string_view line) {
     return summary;
 }
 
-// The reason an error line gives; nothing when the line is no error line.
-inline std::optional<std::string> parseError(std::string_view line) {
-    line = detail::trimmed(line);
-    if (line.substr(0, ErrorTag.size()) != ErrorTag)
-        return std::nullopt;
-    return std::string(detail::trimmed(line.substr(ErrorTag.size())));
-}
-
 } // namespace encoder_lines

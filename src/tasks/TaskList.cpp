@@ -8,7 +8,6 @@
 #include "tasks/TaskRows.h"
 #include "tasks/TaskSources.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -113,6 +112,9 @@ TTaskList::TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QS
                        " border-right: 1px solid rgb(214,214,214); border-bottom: 1px solid rgb(214,214,214);"
                        " padding: 3px 5px; }"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &TTaskList::AddNextQueued);
 }
 
 int TTaskList::Count() const {
@@ -189,30 +191,51 @@ void TTaskList::AddTaskFile(const QString& path) {
 }
 
 void TTaskList::AddTaskFolder(const QString& folder) {
-    const QStringList names = SupportedFolderFiles(folder, m_extensions);
-    if (names.isEmpty())
+    const QString base = WithTrailingBackslash(folder);
+    QStringList files;
+    for (const QString& name : SupportedFolderFiles(folder, m_extensions))
+        files << base + name;
+    // Before the window is up nothing needs to repaint between the files.
+    if (!m_startingUp) {
+        Enqueue(files);
         return;
+    }
     BeginAddOperation();
     const TAtExit end([this] { EndAddOperation(); });
-    // The window stays responsive between the files, so the list is busy meanwhile.
-    const TBusyState::Scope busy = m_busy.Enter(TBusyState::Work::FolderAdd);
-    const QString base = WithTrailingBackslash(folder);
-    for (const QString& name : names) {
-        // The window repaints and answers between the files of a large folder.
-        QCoreApplication::processEvents();
-        AddTaskFile(base + name);
-    }
+    for (const QString& file : std::as_const(files))
+        AddTaskFile(file);
 }
 
 void TTaskList::AddDroppedPaths(const QStringList& paths) {
-    BeginAddOperation();
-    const TAtExit end([this] { EndAddOperation(); });
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             AddTaskFolder(path);
         else if (IsSupportedFile(path, m_extensions))
-            AddTaskFile(path);
+            Enqueue({path});
     }
+}
+
+void TTaskList::Enqueue(const QStringList& files) {
+    if (files.isEmpty())
+        return;
+    if (m_queue.isEmpty()) {
+        // One add operation and one busy spell for the whole queue: the list accepts no other change
+        // meanwhile, and the files left out are reported once, at its end.
+        BeginAddOperation();
+        m_queueBusy.emplace(m_busy, TBusyState::Work::FolderAdd);
+        m_next.start();
+    }
+    m_queue += files;
+}
+
+void TTaskList::AddNextQueued() {
+    AddTaskFile(m_queue.takeFirst());
+    if (!m_queue.isEmpty()) {
+        m_next.start();
+        return;
+    }
+    EndAddOperation();
+    m_queueBusy.reset();
 }
 
 void TTaskList::AddStartupPaths(const QStringList& arguments) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BusyState.h"
 #include "tasks/TaskListRules.h"
 #include "tasks/TaskRecord.h"
 
@@ -7,15 +8,17 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <optional>
 
 class QTreeWidget;
 class QWidget;
-class TBusyState;
 
 // The task list: the list control `ltvTask` with one task record per row, and what it keeps beside
 // the rows (the captions for the duplicate question, the files an add left out). Adds read each
-// input with MediaInfo; questions and messages belong to `owner`. A folder add lets events run and
-// marks the busy state meanwhile.
+// input with MediaInfo; questions and messages belong to `owner`. Folders and drops are added one
+// file per pass of the event loop, so the window answers meanwhile; the busy state says so.
 class TTaskList : public QObject {
     Q_OBJECT
 
@@ -33,10 +36,12 @@ public:
     void WriteTaskRecord(int index, int which, const ltvItemData& record);
 
     void AddTaskFile(const QString& path);
+    // The supported files directly inside `folder`, by name; they follow one by one from the event loop.
     void AddTaskFolder(const QString& folder);
     // The files an open dialog returned; its first entry comes last, as the list has always been filled.
     void AddChosenFiles(const QStringList& paths);
-    // Dropped files and folders; other types are passed over.
+    // Dropped files and folders, in the drop's order, one by one from the event loop; other types are
+    // passed over.
     void AddDroppedPaths(const QStringList& paths);
     // The command line: paths, or a list file first. The window is not shown yet, so messages wait.
     void AddStartupPaths(const QStringList& arguments);
@@ -53,6 +58,8 @@ signals:
     void adding();
 
 private:
+    void Enqueue(const QStringList& files);
+    void AddNextQueued();
     void BeginAddOperation();
     void EndAddOperation();
     void ShowMessage(const QString& text, const QString& title);
@@ -69,4 +76,9 @@ private:
     QList<TNotAddedFile> m_notAdded;
     // The start-up paths are added before the window is up; their messages wait for it.
     bool m_startingUp = false;
+    // Files of folder adds and drops still to come, the pass that adds the next one, and the busy
+    // state they hold.
+    QStringList m_queue;
+    QTimer m_next;
+    std::optional<TBusyState::Scope> m_queueBusy;
 };

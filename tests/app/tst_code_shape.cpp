@@ -64,7 +64,8 @@ private slots:
         QCOMPARE(includeRefusal(from, to), refusal);
     }
 
-    // Every folder of src/ has its place, and every `#include "folder/File.h"` keeps to the rule.
+    // Every folder of src/ has its place, every `#include "folder/File.h"` keeps to the rule, and no
+    // code runs a nested event loop.
     void sourceTreeKeepsTheLayers() {
         const QString src = QStringLiteral(TESSALY_SOURCE_DIR "/src/");
         QStringList faults;
@@ -74,6 +75,7 @@ private slots:
             if (folder != Kelto && !Ranks.contains(folder))
                 faults << QStringLiteral("src/%1: the folder has no place in the layers").arg(folder);
         }
+        static const QRegularExpression nestedLoop(QStringLiteral("\\bprocessEvents\\b|\\bQEventLoop\\b"));
         static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"/]+)/[^\"]*\""));
         QDirIterator files(src, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
         int read = 0;
@@ -86,6 +88,12 @@ private slots:
             ++read;
             const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
             for (qsizetype i = 0; i < lines.size(); ++i) {
+                // The window never waits in a loop of its own: work goes on from the one event loop.
+                if (folder != Kelto && nestedLoop.match(lines[i]).hasMatch())
+                    faults << QStringLiteral("src/%1:%2: %3: a nested event loop")
+                                  .arg(relative)
+                                  .arg(i + 1)
+                                  .arg(lines[i].trimmed());
                 const QRegularExpressionMatch match = include.match(lines[i]);
                 if (!match.hasMatch())
                     continue;

@@ -95,9 +95,12 @@ private slots:
         QCOMPARE(enabledControls(*w.main, Toolbar),
                  (QStringList{"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"}));
 
+        // A folder's files follow one by one; the list takes no other change meanwhile.
         scripted().chooseFolderNext(w.work(QStringLiteral("clips")));
         pick(w, "AddDirectorys1");
-        QCOMPARE(names(w.inputs()), (QStringList{"A.avi", "B.avi", "C.avi", "D.avi"}));
+        QCOMPARE(enabledControls(*w.main, Toolbar), (QStringList{"tbtnSetting", "tbtnAbout", "tbtnHelp"}));
+        QTRY_COMPARE(names(w.inputs()), (QStringList{"A.avi", "B.avi", "C.avi", "D.avi"}));
+        QTRY_COMPARE(enabledControls(*w.main, Toolbar), idle);
         pick(w, "Clear1");
         QCOMPARE(w.inputs(), QStringList());
         QVERIFY(scripted().messages.isEmpty());
@@ -108,6 +111,7 @@ private slots:
         w.encoder->script(AllWell);
         w.addRows(2);
         click(w, "tbtnStart");
+        w.awaitJob();
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         // The scripted encoder writes its arguments: the output is the joining run's.
@@ -126,11 +130,12 @@ private slots:
             click(w, "tbtnStop");
         });
         click(w, "tbtnStart");
+        w.awaitJob();
         QCOMPARE(busy, (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusStop}));
         QCOMPARE(OneMessage(), QStringLiteral("The Coversion is canceled.|Cancel"));
         QVERIFY(!QFileInfo::exists(w.output()->text()));
-        QVERIFY(!QFileInfo::exists(w.temp(0)));
+        QCOMPARE(w.leftInTemp(), QStringList());
         QVERIFY(w.idle());
     }
 

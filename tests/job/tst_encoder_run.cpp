@@ -4,6 +4,7 @@
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -15,19 +16,30 @@ Q_DECLARE_METATYPE(EncoderRun::Outcome)
 
 namespace {
 struct Result {
-    EncoderRun::Outcome outcome;
+    EncoderRun::Outcome outcome = EncoderRun::Outcome::NotStarted;
     QList<QByteArray> chunks;
+    QString lastLines;
 };
+
+// Starts `run` on the program folder's kelto.dll and lets the event loop run until its end.
+Result await(EncoderRun& run, const ProgramFolder& folder, const QStringList& arguments = {}) {
+    Result result;
+    QObject::connect(&run, &EncoderRun::chunk, [&](const QByteArray& chunk) { result.chunks << chunk; });
+    QSignalSpy ended(&run, &EncoderRun::ended);
+    run.start(folder.path(QStringLiteral("kelto.dll")), arguments);
+    if (ended.isEmpty() && !ended.wait(20000))
+        qFatal("the encoder run never ended");
+    result.outcome = ended.first().first().value<EncoderRun::Outcome>();
+    result.lastLines = run.lastLines();
+    return result;
+}
 
 Result runScript(const QByteArray& script, const QStringList& arguments = {}) {
     ProgramFolder folder;
     FakeEncoder encoder(folder);
     encoder.script(script);
     EncoderRun run;
-    Result result;
-    result.outcome = run.run(folder.path(QStringLiteral("kelto.dll")), arguments,
-                             [&](const QByteArray& chunk) { result.chunks << chunk; });
-    return result;
+    return await(run, folder, arguments);
 }
 } // namespace
 
@@ -52,10 +64,32 @@ private slots:
     void programMissing() {
         ProgramFolder folder;
         EncoderRun run;
-        int chunks = 0;
-        QCOMPARE(run.run(folder.path(QStringLiteral("kelto.dll")), {}, [&](const QByteArray&) { ++chunks; }),
-                 EncoderRun::Outcome::NotStarted);
-        QCOMPARE(chunks, 0);
+        const Result result = await(run, folder);
+        QCOMPARE(result.outcome, EncoderRun::Outcome::NotStarted);
+        QCOMPARE(result.chunks.size(), 0);
+    }
+
+    // The encoder's own verdict is the one Tessaly reads: a complete output is exit 0 with a summary
+    // as the last line, whatever numbers the summary holds.
+    void shortfall_data() {
+        QTest::addColumn<EncoderRun::Outcome>("outcome");
+        QTest::addColumn<QString>("lastLine");
+        QTest::addColumn<QString>("shortfall"); // "-": complete
+        const QString summary = QStringLiteral("Summary: video_frames=3 fps=30.000 video_seconds=0.100 "
+                                               "audio_seconds=none");
+        const QString unreported = QStringLiteral("The encoder did not report a complete output.");
+        QTest::newRow("exit 0, summary") << EncoderRun::Outcome::Exited << summary << "-";
+        QTest::newRow("exit 0, no summary") << EncoderRun::Outcome::Exited << "Pos: 60.0s" << unreported;
+        QTest::newRow("exit 0, damaged summary")
+            << EncoderRun::Outcome::Exited << "Summary: video_frames=3 fps=30,0" << unreported;
+        QTest::newRow("exit 1, summary") << EncoderRun::Outcome::Failed << summary << QString();
+        QTest::newRow("exit 1, error") << EncoderRun::Outcome::Failed << "Error: no picture" << QString();
+    }
+    void shortfall() {
+        QFETCH(EncoderRun::Outcome, outcome);
+        QFETCH(QString, lastLine);
+        QFETCH(QString, shortfall);
+        QCOMPARE(RunShortfall(outcome, lastLine).value_or(QStringLiteral("-")), shortfall);
     }
 
     void chunksHoldAtMost4095Bytes() {
@@ -86,21 +120,16 @@ private slots:
         encoder.script("[run *]\nexit 0\n");
         const QStringList arguments{QStringLiteral("/a b/\"q\" Ünï.avi"), QStringLiteral("-o"), QStringLiteral("x y")};
         EncoderRun run;
-        run.run(folder.path(QStringLiteral("kelto.dll")), arguments, [](const QByteArray&) {});
+        await(run, folder, arguments);
         QCOMPARE(encoder.runs(), QList<QStringList>{arguments});
     }
 
     void lastLinesQuoteTheEnd() {
-        ProgramFolder folder;
-        FakeEncoder encoder(folder);
-        encoder.script("[run *]\nprint Pos: 1.0s\\rPos: 2.0s\\r\\n\\nFATAL: Cannot initialize video driver.\\n\\n"
-                       "Exiting...\\n\nexit 1\n");
-        EncoderRun run;
-        QCOMPARE(run.run(folder.path(QStringLiteral("kelto.dll")), {}, [](const QByteArray&) {}),
-                 EncoderRun::Outcome::Failed);
-        QCOMPARE(run.lastLines(2), QStringLiteral("FATAL: Cannot initialize video driver.\nExiting..."));
-        QCOMPARE(run.lastLines(), QStringLiteral("Pos: 1.0s\nPos: 2.0s\nFATAL: Cannot initialize video "
-                                                 "driver.\nExiting..."));
+        const Result result = runScript("[run *]\nprint Pos: 1.0s\\rPos: 2.0s\\r\\n\\nFATAL: Cannot initialize video "
+                                        "driver.\\n\\nExiting...\\n\nexit 1\n");
+        QCOMPARE(result.outcome, EncoderRun::Outcome::Failed);
+        QCOMPARE(result.lastLines, QStringLiteral("Pos: 1.0s\nPos: 2.0s\nFATAL: Cannot initialize video "
+                                                  "driver.\nExiting..."));
     }
 
     // An encoder that prints nothing leaves the event loop running: timers fire, and a kill from one
@@ -114,25 +143,9 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(10);
-        QTimer::singleShot(400, [&] {
-            QVERIFY(ticks > 0);
-            run.kill();
-        });
-        QCOMPARE(run.run(folder.path(QStringLiteral("kelto.dll")), {}, [](const QByteArray&) {}),
-                 EncoderRun::Outcome::Killed);
+        QTimer::singleShot(400, [&] { run.kill(); });
+        QCOMPARE(await(run, folder).outcome, EncoderRun::Outcome::Killed);
         QVERIFY(ticks >= 3);
-    }
-
-    void killWithoutRunDoesNothing() {
-        EncoderRun run;
-        run.kill();
-        QCOMPARE(runScript("[run *]\nexit 0\n").outcome, EncoderRun::Outcome::Exited);
-    }
-
-    // The command lines the job hands to the encoder.
-    void intermediatePath() {
-        QCOMPARE(IntermediatePath(QStringLiteral("/tmp/t/"), 0), QStringLiteral("/tmp/t/0.avi"));
-        QCOMPARE(IntermediatePath(QStringLiteral("/tmp/t/"), 12), QStringLiteral("/tmp/t/12.avi"));
     }
 
     void conversion_data() {

@@ -54,12 +54,12 @@ private slots:
         QCOMPARE(w.list()->topLevelItemCount(), 4);
         const QString output = w.work(QStringLiteral("out/joined \"all\" ñ.avi"));
         w.output()->setText(output);
-        w.main->tbtnStartClick();
+        w.runJob();
 
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QCOMPARE(w.statuses(), QStringList(4, StatusComplete));
         QVERIFY(w.idle());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(MediaInfoText(output, QStringLiteral("General;%Format%")), QStringLiteral("AVI"));
         QCOMPARE(MediaInfoText(output, QStringLiteral("Video;%Format%")), video);
         QCOMPARE(MediaInfoText(output, QStringLiteral("Audio;%Format%")), audio);
@@ -92,13 +92,13 @@ private slots:
         writeFile(output, earlier);
         scripted().answerNext(platform::Yes);
         w.whenOutput(row, stage, [&] { w.button("tbtnStop")->click(); });
-        w.main->tbtnStartClick();
+        w.runJob();
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(scripted().messages.size(), 2);
         QCOMPARE(scripted().messages[1].text, message);
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(readFile(output), earlier);
-        QCOMPARE(QDir(w.work(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{"movie.avi"});
+        QCOMPARE(w.leftInOutput(), QStringList{"movie.avi"});
         QVERIFY(w.idle());
     }
 
@@ -117,13 +117,13 @@ private slots:
         for (qsizetype i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 7919) % 251);
         testing::writeFile(broken, noise);
-        w.main->tbtnStartClick();
-        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed, StatusOK}));
+        w.runJob();
+        QCOMPARE(w.statuses(), (QStringList{StatusNotJoined, StatusFailed, StatusNotConverted}));
         QCOMPARE(scripted().messages.size(), 1);
         const QString text = scripted().messages[0].text;
         QVERIFY2(text.contains(QLatin1Char('"') + broken + QLatin1Char('"')), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("Error: ")), qPrintable(text));
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QVERIFY(!QFileInfo::exists(w.output()->text()));
         QVERIFY(w.idle());
     }

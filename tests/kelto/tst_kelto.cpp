@@ -312,8 +312,6 @@ private slots:
               "Summary: video_frames=-1 fps=30.000 video_seconds=1.000 audio_seconds=none",
               "Summary: video_frames=90 fps=30,000 video_seconds=3.000 audio_seconds=3.000", "Pos: 60.0s"})
             QVERIFY2(!parseSummary(damaged), damaged);
-        QCOMPARE(parseError(errorLine("cannot read a.avi")).value_or("none"), std::string("cannot read a.avi"));
-        QVERIFY(!parseError("Summary: video_frames=1"));
         Progress progress;
         QVERIFY(!readProgressLine("frame=42", progress));
         QVERIFY(!readProgressLine("out_time_us=1500000", progress));

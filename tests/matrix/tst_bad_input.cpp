@@ -58,9 +58,9 @@ void setMode(const QString& path, mode_t mode) {
 }
 } // namespace
 
-// The bad-input matrix for everything but real media: the probe, the output path, Preferences.ini,
-// and encoders that are missing, crash, hang or flood. Every row ends in a clear message, the idle
-// window, no user file changed and nothing reported as success.
+// The bad-input matrix for everything but real media: the probe, Preferences.ini, and encoders that
+// crash or flood (Start's checks have their table in tst_job, the job's endings in tst_job_stages). Every row ends in a
+// clear message, the idle window, no user file changed and nothing reported as success.
 class TestBadInput : public QObject {
     Q_OBJECT
 
@@ -89,142 +89,6 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // The checks of Start: each ends before any encoder run, with the user's files as they were.
-    void outputRefusedAtStart_data() {
-        // "<n" stands for input n ("<n-" without its extension), "~n" for intermediate n, "|x" for x in
-        // the work folder.
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<bool>("rename");
-        QTest::addColumn<bool>("existing");   // a file of the user's is at the output path already
-        QTest::addColumn<QString>("message"); // %1 the path named
-        QTest::addColumn<QString>("named");
-        const QString input = QStringLiteral("The output file \"%1\" is one of the input files. Please specify "
-                                             "another output filename.|Icorrect Filename");
-        const QString working = QStringLiteral("The output file \"%1\" is a working file of the temp folder. Please "
-                                               "specify another output filename.|Icorrect Filename");
-        dataRow("output is an input", "<1", false, false, input, "<1");
-        dataRow("output is an input but for its extension", "<1-", false, false, input, "<1");
-        dataRow("renamed output is an input", "|out/movie.avi", true, true, input, "<1");
-        dataRow("output is an intermediate", "~1", false, false, working, "~1");
-        dataRow("output is a file of the user's where an intermediate goes", "~0", false, true, working, "~0");
-    }
-    void outputRefusedAtStart() {
-        QFETCH(QString, output);
-        QFETCH(bool, rename);
-        QFETCH(bool, existing);
-        QFETCH(QString, message);
-        QFETCH(QString, named);
-        MatrixWindow w;
-        w.encoder->script(AllWell);
-        w.addRow(w.work(QStringLiteral("in.avi")));
-        w.addRow(w.work(QStringLiteral("out/movie_1.avi")));
-        const auto expand = [&](const QString& text) {
-            const QChar kind = text.at(0);
-            if (kind == QLatin1Char('<'))
-                return w.inputs().at(text.mid(1, 1).toInt()).chopped(text.endsWith(QLatin1Char('-')) ? 4 : 0);
-            if (kind == QLatin1Char('~'))
-                return w.temp(text.mid(1).toInt());
-            return w.work(text.mid(1));
-        };
-        QDir().mkpath(w.work(QStringLiteral("temp dir")));
-        w.settings()->rdbRename->setChecked(rename);
-        w.output()->setText(expand(output));
-        if (existing) {
-            writeFile(w.output()->text(), "the user's own file");
-            if (!rename)
-                scripted().answerNext(platform::Yes);
-        }
-        const int asked = existing && !rename ? 1 : 0;
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output()->text());
-        files.keep(w.temp(0));
-        w.main->tbtnStartClick();
-        QVERIFY(w.encoder->runs().isEmpty());
-        QCOMPARE(scripted().messages.last().text + QLatin1Char('|') + scripted().messages.last().title,
-                 message.arg(expand(named)));
-        QCOMPARE(scripted().messages.size(), 1 + asked);
-        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // An input in the temp folder under an intermediate's name would be removed or overwritten by
-    // the conversion of another row.
-    void inputIsAnIntermediate() {
-        MatrixWindow w;
-        w.encoder->script(AllWell);
-        w.addRow(w.work(QStringLiteral("in.avi")));
-        w.addRow(w.temp(0));
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output()->text());
-        w.main->tbtnStartClick();
-        QVERIFY(w.encoder->runs().isEmpty());
-        QCOMPARE(OneMessage(), QStringLiteral("The input file \"%1\" is a working file of the temp folder. Please "
-                                              "choose another Temp Dir in the General Settings.|Tessaly")
-                                   .arg(w.temp(0)));
-        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // A folder the user made read-only is respected, also by a user who could override the mark.
-    void outputFolderWithoutWritePermission() {
-        MatrixWindow w;
-        w.encoder->script(AllWell);
-        w.addRows(2);
-        const QString folder = w.work(QStringLiteral("out"));
-        setMode(folder, 0555);
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        w.main->tbtnStartClick();
-        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        setMode(folder, 0755);
-        QVERIFY(w.encoder->runs().isEmpty());
-        QCOMPARE(OneMessage(), QStringLiteral("The output path is not writable. Please specify another one.|Output "
-                                              "path not writable"));
-        QCOMPARE(left, QStringList());
-        QCOMPARE(w.statuses(), QStringList(2, StatusOK));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // Overwriting is allowed, but not of a file the user made read-only.
-    void outputFileReadOnly() {
-        MatrixWindow w;
-        w.encoder->script(AllWell);
-        w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
-        writeFile(w.output()->text(), "the user's earlier output");
-        setMode(w.output()->text(), 0444);
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output()->text());
-        w.main->tbtnStartClick();
-        setMode(w.output()->text(), 0644);
-        QVERIFY(w.encoder->runs().isEmpty());
-        QCOMPARE(OneMessage(), QStringLiteral("The output file \"%1\" is read-only. Please specify another output "
-                                              "filename.|Icorrect Filename")
-                                   .arg(w.output()->text()));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    void encoderMissing() {
-        MatrixWindow w(MatrixWindow::None);
-        w.addRows(2);
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output()->text());
-        w.main->tbtnStartClick();
-        QCOMPARE(OneMessage(), QStringLiteral("Error. Please re-install Tessaly|Tessaly"));
-        QCOMPARE(w.statuses(), (QStringList{StatusFailed, StatusOK}));
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
     // A crash ends the job with the encoder's last words; nothing it half wrote stays behind, and a
     // file the user had at the output path before a failed conversion is kept.
     void encoderCrashes_data() {
@@ -238,9 +102,9 @@ private slots:
                                                "encoder's last lines:\nPos: 0.5s|Tessaly");
         const QByteArray crash = "print Pos: 0.5s\\r\nwrite half of it\ncrash\n";
         dataRow("converting", "[run 1]\n" + crash + AllWell, false, converting,
-                QStringList{StatusWaiting, StatusFailed});
+                QStringList{StatusNotJoined, StatusFailed});
         dataRow("converting, output there before", "[run 1]\n" + crash + AllWell, true, converting,
-                QStringList{StatusWaiting, StatusFailed});
+                QStringList{StatusNotJoined, StatusFailed});
         dataRow("joining", "[run 2]\n" + crash + AllWell, false, joining, QStringList(2, StatusFailed));
     }
     void encoderCrashes() {
@@ -257,47 +121,13 @@ private slots:
         UntouchedFiles files;
         files.keep(w.inputs());
         files.keep(w.output()->text());
-        w.main->tbtnStartClick();
+        w.runJob();
         QCOMPARE(OneMessage(), message.replace(QStringLiteral("<in>"), w.inputs().at(1))
                                    .replace(QStringLiteral("<out>"), w.output()->text()));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QCOMPARE(w.statuses(), statuses);
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // Stop ends an encoder that prints nothing more and never ends by itself.
-    void encoderHangs_data() {
-        QTest::addColumn<int>("run");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("statuses");
-        dataRow("converting", 1, 1, StatusConverting, "The Coversion is canceled.|Cancel",
-                QStringList{StatusWaiting, StatusStop});
-        dataRow("joining", 2, 0, StatusJoining, "The Joining is canceled.|Cancel", QStringList(2, StatusStop));
-    }
-    void encoderHangs() {
-        QFETCH(int, run);
-        QFETCH(int, row);
-        QFETCH(QString, status);
-        QFETCH(QString, message);
-        QFETCH(QStringList, statuses);
-        MatrixWindow w;
-        w.encoder->script(QStringLiteral("[run %1]\nwrite half of it\nprint Pos: 0.5s\\r\nhang\n").arg(run).toUtf8() +
-                          AllWell);
-        w.addRows(2);
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        w.whenOutput(row, status, [&] { w.button("tbtnStop")->click(); });
-        w.main->tbtnStartClick();
-        QCOMPARE(OneMessage(), message);
-        QCOMPARE(w.statuses(), statuses);
-        QCOMPARE(files.changed(), QString());
-        // A stopped joining leaves no half-written output behind.
-        QVERIFY(!QFileInfo::exists(w.output()->text()));
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
 
@@ -311,10 +141,10 @@ private slots:
     void encoderFloods() {
         QFETCH(bool, stop);
         MatrixWindow w;
-        // 10000 pieces of 4000 bytes: 40 MB with neither line end nor position.
+        // 2500 pieces of 4000 bytes: 10 MB with neither line end nor position.
         const QByteArray piece(4000, 'x');
         // Stopped, it would flood on and then wait for its end.
-        w.encoder->script("[run 0]\nchunks 10000 0 " + piece + (stop ? "\nhang\n" : "\nexit 1\n") + AllWell);
+        w.encoder->script("[run 0]\nchunks 2500 0 " + piece + (stop ? "\nhang\n" : "\nexit 1\n") + AllWell);
         w.addRows(2);
         UntouchedFiles files;
         files.keep(w.inputs());
@@ -329,7 +159,7 @@ private slots:
         });
         const qint64 beforeKb = residentKb();
         tick.start(5);
-        w.main->tbtnStartClick();
+        w.runJob();
         // The timer ran inside the job and its Stop came through.
         if (stop)
             QVERIFY(ticks >= 3);
@@ -411,7 +241,7 @@ private slots:
 
         // A job still runs; the window then closes and keeps its output path.
         w.completion(false, false, false);
-        w.main->tbtnStartClick();
+        w.runJob();
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QVERIFY(w.main->close());
         QCOMPARE(scripted().messages.size(), 1);

@@ -81,7 +81,7 @@ private slots:
         UntouchedFiles files;
         files.keep(w.inputs().at(0));
         files.keep(w.output()->text());
-        w.main->tbtnStartClick();
+        w.runJob();
         ::chmod(QFile::encodeName(victim).constData(), 0644);
         if (change == QLatin1String("chmod"))
             QCOMPARE(readFile(victim), readFile(w.inputs().at(0)));
@@ -89,9 +89,9 @@ private slots:
         QVERIFY2(text.startsWith(cannotConvert(victim)), qPrintable(text));
         QVERIFY2(text.endsWith(ending.replace(QStringLiteral("%1"), victim) + QStringLiteral("|Tessaly")),
                  qPrintable(text));
-        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
+        QCOMPARE(w.statuses(), (QStringList{StatusNotJoined, StatusFailed}));
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
 
@@ -124,13 +124,13 @@ private slots:
         UntouchedFiles files;
         files.keep(w.inputs());
         files.keep(w.output()->text());
-        w.main->tbtnStartClick();
+        w.runJob();
         const QString text = OneMessage();
         QVERIFY2(text.startsWith(start.arg(input)), qPrintable(text));
         QVERIFY2(text.contains(part.replace(QStringLiteral("%1"), input)), qPrintable(text));
-        QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusFailed}));
+        QCOMPARE(w.statuses(), (QStringList{StatusNotJoined, StatusFailed}));
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
 
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(w.list()->topLevelItemCount(), 2);
         UntouchedFiles files;
         files.keep(w.inputs());
-        w.main->tbtnStartClick();
+        w.runJob();
         QCOMPARE(scripted().messages.last().text, QStringLiteral("The joining is completed successfully."));
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(files.changed(), QString());
@@ -194,13 +194,13 @@ private slots:
         files.keep(w.inputs());
         files.keep(w.output()->text());
         files.keep(w.folder.path(QStringLiteral("Profiles/Garbage.bpf")));
-        w.main->tbtnStartClick();
+        w.runJob();
         const QString text = OneMessage();
         QVERIFY2(text.startsWith(cannotConvert(clip(QStringLiteral("with sound.avi")))), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("Error: bad scale size in 'scale=no:such:size'|Tessaly")),
                  qPrintable(text));
         QCOMPARE(files.changed(), QString());
-        QCOMPARE(QDir(w.work(QStringLiteral("temp dir"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.aftermath(), QString());
     }
 

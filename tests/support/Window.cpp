@@ -1,5 +1,7 @@
 #include "support/Window.h"
 
+#include "job/Job.h"
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
@@ -142,6 +144,30 @@ void Window::whenOutput(int row, const QString& text, std::function<void()> acti
 
 void Window::stopWhenStatus(int row, const QString& text) const {
     whenStatus(row, text, [this] { main->tbtnStopClick(); });
+}
+
+namespace {
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+QStringList Window::leftInTemp() const {
+    return entries(work(QStringLiteral("temp dir")));
+}
+
+QStringList Window::leftInOutput() const {
+    return entries(work(QStringLiteral("out")));
+}
+
+void Window::runJob() const {
+    main->tbtnStartClick();
+    awaitJob();
+}
+
+void Window::awaitJob() const {
+    if (!QTest::qWaitFor([this] { return !main->findChild<TJob*>(); }, 60000))
+        qFatal("the job did not end within a minute");
 }
 
 bool Window::idle() const {

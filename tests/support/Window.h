@@ -62,7 +62,10 @@ public:
 
     TSettingForm* settings() const { return main->SettingForm; }
     QString work(const QString& relative) const { return m_work.path() + QLatin1Char('/') + relative; }
-    QString temp(int index) const { return work(QStringLiteral("temp dir/%1.avi").arg(index)); }
+    // What the temp folder holds, hidden entries included: a job leaves nothing there.
+    QStringList leftInTemp() const;
+    // What the output folder holds, hidden entries included.
+    QStringList leftInOutput() const;
 
     template <class T> T* control(const char* name) const { return testing::control<T>(*main, name); }
     QTreeWidget* list() const { return taskList(*main); }
@@ -88,6 +91,12 @@ public:
     // shows `text`: the encoder has surely started then.
     void whenOutput(int row, const QString& text, std::function<void()> action) const;
     void stopWhenStatus(int row, const QString& text) const;
+
+    // Presses Start and lets the event loop run until the job (if Start began one) is over and its
+    // end shown.
+    void runJob() const;
+    // Lets the event loop run until no job is left.
+    void awaitJob() const;
 
     // The controls as they are between jobs.
     bool idle() const;

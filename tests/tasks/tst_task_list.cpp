@@ -323,8 +323,13 @@ private slots:
         QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
         scripted().chooseFolderNext(folder.path(QStringLiteral("v/d.avi")));
         scripted().chooseFolderNext(v);
-        w.tbtnAddDirClick();
-        w.tbtnAddDirClick();
+        const auto addFolder = [&] {
+            w.tbtnAddDirClick();
+            // The files follow one by one from the event loop.
+            QTRY_VERIFY(control<QToolButton>(w, "tbtnAddDir")->isEnabled());
+        };
+        addFolder();
+        addFolder();
         QCOMPARE(scripted().folderTitles, QStringList(3, QStringLiteral("Add a directory to the Task List")));
         QCOMPARE(rowPaths(w), (QStringList{v + "/d.avi/inner.avi", v + "/A.avi", v + "/b.wmv", v + "/e.MPEG"}));
         QVERIFY(listButtonsEnabled(w, true));
@@ -360,14 +365,12 @@ private slots:
             QCOMPARE(enabledControls(w, {"AddFiles1", "Clear1"}), QStringList());
         });
         w.AddTaskFolder(v);
+        QTRY_COMPARE(rowPaths(w), paths);
         QVERIFY(ran);
-        QCOMPARE(rowPaths(w), paths);
         QVERIFY(scripted().openRequests.isEmpty());
         QVERIFY(scripted().folderTitles.isEmpty());
-        QCOMPARE(enabledControls(w, {"tbtnAddFile", "tbtnAddDir"}), (QStringList{"tbtnAddFile", "tbtnAddDir"}));
-        // The states from before came back; the caller enables the list buttons for the new rows.
-        QVERIFY(listButtonsEnabled(w, false));
-        w.EnableListButtonsIfRows();
+        // The states from before came back, and the list buttons are on for the new rows.
+        QTRY_COMPARE(enabledControls(w, {"tbtnAddFile", "tbtnAddDir"}), (QStringList{"tbtnAddFile", "tbtnAddDir"}));
         QVERIFY(listButtonsEnabled(w, true));
     }
 
@@ -386,8 +389,8 @@ private slots:
         TMainForm& w = *forms.MainForm;
 
         w.HandleDroppedFiles({single[0], v, single[2], folder.path(QStringLiteral("nothing.avi")), single[1], deep});
-        QCOMPARE(rowPaths(w), (QStringList{single[0], v + "/a.mpg", v + "/b.avi", single[1], deep}));
-        QCOMPARE(scripted().messages.size(), 1); // nothing.avi cannot be opened
+        QTRY_COMPARE(rowPaths(w), (QStringList{single[0], v + "/a.mpg", v + "/b.avi", single[1], deep}));
+        QTRY_COMPARE(scripted().messages.size(), 1); // nothing.avi cannot be opened
         QVERIFY(scripted().messages.first().text.contains(folder.path(QStringLiteral("nothing.avi"))));
         QVERIFY(listButtonsEnabled(w, true));
 
