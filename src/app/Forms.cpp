@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/Main.h"
+#include "platform/Application.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
@@ -19,5 +20,8 @@ TForms CreateForms(const QString& executablePath, const QStringList& arguments) 
     forms.SettingForm =
         std::make_unique<TSettingForm>(main, main->ProgramFolder, main->OutputFileEdit(), main->SaveDialog1);
     main->AttachDialogs(forms.AboutForm.get(), forms.opSettingForm.get(), forms.SettingForm.get());
+    // Told to end from outside, the window ends its job and closes as a completion action does.
+    if (auto* app = qobject_cast<platform::TApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &platform::TApplication::terminationRequested, main, &TMainForm::CloseWithDialogs);
     return forms;
 }

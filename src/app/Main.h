@@ -110,6 +110,9 @@ public:
     // ---- Job (app/MainJob.cpp) ----
     void tbtnStartClick();
     void tbtnStopClick();
+    // Closes the window for a completion action or a request to end the program: the dialogs the user
+    // left open close first, and a running job ends without a word.
+    void CloseWithDialogs();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -203,9 +206,6 @@ private:
     void JobEnded(const JobEnd& end);
     // The job is over for the window: it is idle again, and the job object goes.
     void ReleaseJob();
-    // Closes the window for a completion action or a request to end the program: the dialogs the user
-    // left open close first, and a running job ends without a word.
-    void CloseWithDialogs();
 
     bool m_shown = false;
     TBusyState m_busy;

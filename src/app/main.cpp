@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForms forms = CreateForms(QApplication::applicationFilePath(), arguments);
+    // The window has closed by then; the program ends even if it could not.
+    QObject::connect(&app, &platform::TApplication::terminationRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
     forms.MainForm->show();
     return app.exec();
 }

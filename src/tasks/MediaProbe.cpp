@@ -34,6 +34,11 @@ TMediaProbe ProbeMedia(const QString& path) {
             probe.Failure = opened ? TProbeFailure::NoLength : TProbeFailure::CannotOpen;
         return probe;
     }
+    // Sound alone cannot be joined into a video; it is refused now rather than when the job runs.
+    if (width.isEmpty() && height.isEmpty()) {
+        probe.Failure = TProbeFailure::NoPicture;
+        return probe;
+    }
     probe.LengthText = FormatTimeText(milliseconds / 1000);
     probe.FrameSize = width + QLatin1Char('x') + height;
     return probe;
@@ -47,6 +52,8 @@ QString ProbeFailureText(TProbeFailure failure) {
         return QStringLiteral("the file cannot be opened");
     case TProbeFailure::NoLength:
         return QStringLiteral("the length of the video cannot be read");
+    case TProbeFailure::NoPicture:
+        return QStringLiteral("the file holds no picture");
     case TProbeFailure::None:
         break;
     }

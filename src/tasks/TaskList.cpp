@@ -164,7 +164,10 @@ void TTaskList::ShowMessage(const QString& text, const QString& title) {
     });
 }
 
-void TTaskList::AddTaskFile(const QString& path) {
+void TTaskList::AddTaskFile(const QString& given) {
+    // A relative name (a command line's, for one) stands for the file where the program started, and
+    // the encoder must never take a name such as "-o.avi" for an option.
+    const QString path = QFileInfo(given).isRelative() ? QFileInfo(given).absoluteFilePath() : given;
     BeginAddOperation();
     const TAtExit end([this] { EndAddOperation(); });
     emit adding();
@@ -259,6 +262,9 @@ void TTaskList::AddStartupPaths(const QStringList& arguments) {
             AddTaskFile(path);
         else if (info.isDir())
             AddTaskFolder(path);
+        else if (path.contains(QChar::ReplacementCharacter))
+            // Bytes that are no UTF-8 text come in as replacement characters and name no file.
+            m_notAdded.append({path, QStringLiteral("its name is not valid UTF-8 text; rename the file to add it")});
     }
 }
 

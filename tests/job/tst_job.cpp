@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 using testing::AllWell;
@@ -426,13 +427,19 @@ private slots:
         QCOMPARE(job.findChild<QTimer*>(QStringLiteral("timerTime"))->interval(), 1000);
     }
 
-    // Closing the window mid-job ends the encoder and the job's files at once; the window closes
-    // then and there, writing the preferences.
+    // Closing the window mid-job, or the program told to end (as at logout), ends the encoder and the
+    // job's files at once; the window closes then and there, writing the preferences.
+    void closeDuringTheJob_data() {
+        QTest::addColumn<bool>("terminated");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
     void closeDuringTheJob() {
+        QFETCH(bool, terminated);
         Window w;
         w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(3);
-        w.whenOutput(1, StatusConverting, [&] { w.main->close(); });
+        w.whenOutput(1, StatusConverting, [&] { terminated ? (void)::raise(SIGTERM) : (void)w.main->close(); });
         w.runJob();
         QVERIFY(!w.main->isVisible());
         QCOMPARE(w.encoder->runs().size(), 2);

@@ -43,7 +43,6 @@ private slots:
         const QStringList audio{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-c:a", "libmp3lame"};
         make(QStringLiteral("with sound.avi"), video + audio, 2);
         make(QStringLiteral("no sound.avi"), video, 1);
-        make(QStringLiteral("sound only.mp3"), audio, 1);
     }
     void init() { scripted().reset(); }
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
@@ -95,15 +94,13 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // Media the encoder refuses: a file without a picture, and a video cut off halfway, which holds half
-    // the pictures its length promises (a join that silently lacks a second of picture would be worse).
+    // Media the encoder refuses: a video cut off halfway, which holds half the pictures its length
+    // promises (a join that silently lacks a second of picture would be worse).
     // The row fails and its message says why.
     void refusedMedia_data() {
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("start"); // %1 the input
         QTest::addColumn<QString>("part");
-        dataRow("sound only", "sound only.mp3", cannotConvert(QStringLiteral("%1")),
-                "Error: input %1 holds no picture|Tessaly");
         dataRow("cut off halfway", "cut off.avi", "The encoder could not convert \"%1\". The output holds ",
                 " s at 30 frames per second need 60.");
     }

@@ -77,23 +77,22 @@ private slots:
         scripted().chooseFilesNext(chosen);
         w.tbtnAddFileClick();
 
-        QStringList expected = chosen.mid(1, 7) + QStringList{chosen.first()};
+        QStringList expected = chosen.mid(1, 6) + QStringList{chosen.first()};
         QCOMPARE(rowPaths(w), expected);
         for (int i = 0; i < taskList(w)->topLevelItemCount(); ++i) {
             ltvItemData record;
             w.ReadTaskRecord(i, WhichAll, record);
-            const bool audio = record.FilePath == clips.audioOnly();
-            QCOMPARE(record.FrameSize, audio ? QStringLiteral("x") : QStringLiteral("64x48"));
+            QCOMPARE(record.FrameSize, QStringLiteral("64x48"));
             QVERIFY2(record.LengthSeconds >= 0.9 && record.LengthSeconds <= 1.2, qPrintable(record.LengthText));
             QVERIFY(record.LengthText.startsWith(QStringLiteral("00:00:01")));
             QCOMPARE(record.Status, StatusOK);
-            QCOMPARE(record.Title,
-                     record.FilePath == clips.audioOnly() ? QStringLiteral("audio-only") : QStringLiteral("clip"));
+            QCOMPARE(record.Title, QStringLiteral("clip"));
         }
         QCOMPARE(scripted().messages.size(), 1);
         const testing::ShownMessage& m = scripted().messages.first();
         QCOMPARE(m.title, QStringLiteral("Files Not Added"));
         QCOMPARE(m.text, QStringLiteral("The following files have not been added to the Task List:\n\n") +
+                             clips.audioOnly() + QStringLiteral(" - the file holds no picture.\n") +
                              clips.textNamedAvi() + QStringLiteral(" - the length of the video cannot be read.\n") +
                              clips.zeroBytes() + QStringLiteral(" - the file is empty.\n") +
                              folder.path(QStringLiteral("missing.avi")) +
@@ -428,14 +427,24 @@ private slots:
         makeClips(v, {"b.avi", "a.avi"});
         const QStringList files = makeClips(folder.path(QStringLiteral("f")), {"one.wmv", "list.tmp.avi"});
         testing::writeFile(folder.path(QStringLiteral("f/notes.txt")), "x");
-        TForms forms = CreateForms(folder.executablePath(), {files[1], folder.path(QStringLiteral("f/notes.txt")), v,
-                                                             folder.path(QStringLiteral("missing.avi")), files[0]});
+        const QString dashed = makeClips(folder.path(QStringLiteral("f")), {"-o.avi"}).first();
+        // A name whose bytes are no UTF-8 text arrives with replacement characters.
+        const QString undecodable = folder.path(QStringLiteral("f/\ufffd\ufffd.avi"));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path(QStringLiteral("f")));
+        TForms forms = CreateForms(folder.executablePath(),
+                                   {files[1], folder.path(QStringLiteral("f/notes.txt")), v,
+                                    folder.path(QStringLiteral("missing.avi")), files[0], "-o.avi", undecodable});
+        QDir::setCurrent(before);
         TMainForm& w = *forms.MainForm;
-        QCOMPARE(rowPaths(w), (QStringList{files[1], v + "/a.avi", v + "/b.avi", files[0]}));
+        // A relative name becomes the whole path, so it never reaches the encoder as an option.
+        QCOMPARE(rowPaths(w), (QStringList{files[1], v + "/a.avi", v + "/b.avi", files[0], dashed}));
         QVERIFY(listButtonsEnabled(w, true));
         QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
-        QCoreApplication::processEvents();
-        QVERIFY(scripted().messages.isEmpty());
+        QTRY_COMPARE(OneMessage(), QStringLiteral("The following file has not been added to the Task List:\n\n") +
+                                       undecodable +
+                                       QStringLiteral(" - its name is not valid UTF-8 text; rename the file to add "
+                                                      "it.|File Not Added"));
     }
 
     void listFile() {
