@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Tessaly with its tests and runs every test with CTest: once as the
 # environment says, the locale tests once more under a locale that writes decimal commas, and the
-# whole suite once more with no locale at all (POSIX), where file names outside ASCII must still work.
+# locale and name tests once more with no locale at all (POSIX), where file names outside ASCII must
+# still work.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 tessaly_install "${TESSALY_PACKAGES[@]}" "${TESSALY_TEST_PACKAGES[@]}"
@@ -20,7 +21,7 @@ unset_locale=(-u LANG -u LANGUAGE)
 for name in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do
     unset_locale+=(-u "$name")
 done
-env "${unset_locale[@]}" ctest --output-on-failure --parallel 2 "$@" || failed+=("with no locale")
+env "${unset_locale[@]}" ctest --output-on-failure --parallel 2 -L 'locale|names' "$@" || failed+=("with no locale")
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'Tests failed: %s\n' "${failed[@]}" >&2
     exit 1

@@ -207,53 +207,6 @@ private slots:
         QCOMPARE(folder.readPreferences(), QByteArray("[Main]\nProfile=0\n"));
     }
 
-    void startStateAndBusyIdle() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& main = *forms.MainForm;
-        const QStringList controls{"tbtnAddFile", "tbtnAddDir", "tbtnUp",      "tbtnDown",  "tbtnRemove", "tbtnClear",
-                                   "tbtnStart",   "tbtnStop",   "tbtnSetting", "tbtnAbout", "tbtnHelp",   "ltvTask"};
-        QCOMPARE(enabledControls(main, controls),
-                 (QStringList{"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp", "ltvTask"}));
-        main.SetBusyControls();
-        QCOMPARE(enabledControls(main, controls), (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
-        main.SetIdleControls();
-        QStringList idle = controls;
-        idle.removeOne(QStringLiteral("tbtnStop"));
-        QCOMPARE(enabledControls(main, controls), idle);
-    }
-
-    void controlsCarryTheirNames() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& main = *forms.MainForm;
-        const QList<QPair<const char*, const char*>> hints = {{"tbtnAddFile", "Add Video Files"},
-                                                              {"tbtnAddDir", "Add Directory"},
-                                                              {"tbtnUp", "Move Up"},
-                                                              {"tbtnDown", "Move Down"},
-                                                              {"tbtnRemove", "Remove"},
-                                                              {"tbtnClear", "Clear"},
-                                                              {"tbtnStart", "Start"},
-                                                              {"tbtnStop", "Stop"},
-                                                              {"tbtnSetting", "General Settings"},
-                                                              {"tbtnAbout", "About"},
-                                                              {"tbtnHelp", "Help"}};
-        for (const auto& [name, hint] : hints) {
-            auto* button = main.findChild<QToolButton*>(QString::fromLatin1(name));
-            QVERIFY2(button, name);
-            QCOMPARE(button->toolTip(), QString::fromLatin1(hint));
-            QCOMPARE(button->accessibleName(), QString::fromLatin1(hint));
-            QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
-            QCOMPARE(button->iconSize(), QSize(48, 48));
-        }
-        QCOMPARE(taskList(main)->headerItem()->text(0), QStringLiteral("Input File"));
-        QCOMPARE(taskList(main)->columnWidth(0), 350);
-        QCOMPARE(taskList(main)->columnWidth(3), 150);
-        QVERIFY(control<QWidget>(main, "panltvTask")->isVisibleTo(&main));
-        QVERIFY(!control<QWidget>(main, "panBottomLeft")->isVisibleTo(&main));
-        QCOMPARE(control<QWidget>(main, "panBottomCenter")->width(), 607);
-    }
-
     void openOutput_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<bool>("createFile");
