@@ -302,6 +302,9 @@ private slots:
             QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
         }
         QCOMPARE(scripted().shellOpened, opened ? QStringList{w.work(QStringLiteral("out"))} : QStringList());
+        // The folder opens once the message has been read.
+        if (opened)
+            QCOMPARE(scripted().order, (QStringList{"message Complete", "open " + w.work(QStringLiteral("out"))}));
         QCOMPARE(scripted().powerOffCalls, powerOff);
         QCOMPARE(w.main->isVisible(), !closed);
         // The idle controls come back even when the window closes.
@@ -312,24 +315,27 @@ private slots:
     }
 
     // The first 20 chunks of a run are never read: the first row's run below moves nothing, the
-    // second one's does. The joining run's position goes down and is cut before its "s".
+    // others do, and the current bar starts again between rows. The joining run's position goes down
+    // and is cut before its "s".
     void barsFollowTheEncoder() {
         Window w;
         w.encoder->script("[run 0]\nchunks 20 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
                           "[run 1]\nchunks 25 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
-                          "[run 2]\nchunks 25 40 nothing\\r\nprint Pos:  60.0s\\r\npause 60\nprint Pos:  30.0s\\r\n"
+                          "[run 2]\nchunks 25 40 Pos:  30.0s\\r\nwrite\nsummary 60\n"
+                          "[run 3]\nchunks 25 40 nothing\\r\nprint Pos:  60.0s\\r\npause 60\nprint Pos:  30.0s\\r\n"
                           "pause 60\nprint Pos:  90.\npause 60\nwrite\nprint \\n\nsummary 60\n");
-        w.addRows(2);
+        w.addRows(3);
         QSignalSpy current(w.control<QProgressBar>("pgbCurrent"), &QProgressBar::valueChanged);
         QSignalSpy total(w.control<QProgressBar>("pgbTotal"), &QProgressBar::valueChanged);
         QStringList chunks;
         connect(w.memo(), &QPlainTextEdit::textChanged, w.main, [&] { chunks << w.memo()->toPlainText(); });
         w.runJob();
-        // Row 2 at 30 of 60 s: 50 %; total (60 + 30) / 120 / 2 = 37.5 %, to the even 38. The joining
-        // run starts from position 0 (0 % and 50 %) and reaches 60 of 120 s: 50 % and 75 %; it never
-        // goes back to 30 s, and the cut "90." is no position. Success sets 100.
-        QCOMPARE(values(current), (QList<int>{50, 0, 50, 100}));
-        QCOMPARE(values(total), (QList<int>{38, 50, 75, 100}));
+        // Rows 2 and 3 at 30 of 60 s: 50 %, and 0 in between; total (60 + 30) / 180 / 2 = 25 % and
+        // (120 + 30) / 180 / 2 = 41.7 %. The joining run starts from position 0 (0 % and 50 %) and
+        // reaches 60 of 180 s: 33 % and 67 %; it never goes back to 30 s, and the cut "90." is no
+        // position. Success sets 100.
+        QCOMPARE(values(current), (QList<int>{50, 0, 50, 0, 33, 100}));
+        QCOMPARE(values(total), (QList<int>{25, 42, 50, 67, 100}));
         QCOMPARE(w.control<QLabel>("labCurProgress")->text(), QStringLiteral("100%"));
         QVERIFY(std::any_of(chunks.cbegin(), chunks.cend(),
                             [](const QString& chunk) { return chunk.endsWith(QLatin1String("Pos:  90.")); }));

@@ -42,11 +42,13 @@ void ScriptedServices::reset() {
     folderTitles.clear();
     shellOpened.clear();
     powerOffCalls = 0;
+    order.clear();
 }
 
 platform::MsgButton ScriptedServices::messageBox(QWidget* owner, const QString& text, const QString& title,
                                                  platform::MsgIcon icon, platform::MsgButtons buttons) {
     messages.append({owner, text, title, icon, buttons});
+    order.append(QStringLiteral("message ") + title);
     if (m_answers.isEmpty()) {
         if (single(buttons))
             return static_cast<platform::MsgButton>(buttons);
@@ -78,6 +80,7 @@ std::optional<QString> ScriptedServices::chooseFolder(QWidget*, const QString& t
 
 void ScriptedServices::shellOpen(QWidget*, const QString& target) {
     shellOpened.append(target);
+    order.append(QStringLiteral("open ") + target);
 }
 
 void ScriptedServices::powerOff() {

@@ -40,6 +40,8 @@ public:
     QStringList folderTitles;
     QStringList shellOpened;
     int powerOffCalls = 0;
+    // Boxes and shell calls in the order they came: "message <title>", "open <target>".
+    QStringList order;
     // Answers still queued: a test that queued more than was asked is usually wrong.
     qsizetype pendingAnswers() const {
         return m_answers.size() + m_openAnswers.size() + m_saveAnswers.size() + m_folderAnswers.size();
