@@ -1,16 +1,13 @@
 #include "about/About.h"
 
-#include "base/Fonts.h"
 #include "base/Pictures.h"
 #include "base/ProgramInfo.h"
-#include "base/Widgets.h"
 #include "platform/Services.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace {
 constexpr int AboutClientWidth = 503;
@@ -35,12 +32,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
-    : QDialog(nullptr), m_main(mainWindow), m_versionText(versionText) {
+    : TDialogForm(mainWindow, QStringLiteral("About"), AboutClientWidth, AboutClientHeight),
+      m_versionText(versionText) {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(WindowFont());
-    setFixedSize(AboutClientWidth, AboutClientHeight);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -114,30 +108,6 @@ void TAboutForm::FormCreate() {
     setText(labVersion, QStringLiteral("Version ") + m_versionText);
     setText(labLegalNotice, QString::fromLatin1(MakerLegalNotice));
     setText(labWebsite, QString::fromLatin1(MakerWebSite));
-}
-
-void TAboutForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // A window restored by the desktop is no new opening.
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TAboutForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    // OK, the close box and Escape all end in hiding the dialog, so this is the one place that
-    // gives the main window back; a hide by the desktop (minimising) does not end the dialog.
-    if (!event->spontaneous())
-        FormClose();
-}
-
-void TAboutForm::FormShow() {
-    m_main->setEnabled(false);
-    CenterOver(this, m_main);
-}
-
-void TAboutForm::FormClose() {
-    m_main->setEnabled(true);
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {

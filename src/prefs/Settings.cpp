@@ -1,9 +1,7 @@
 #include "prefs/Settings.h"
 
-#include "base/Fonts.h"
 #include "base/Paths.h"
 #include "base/Pictures.h"
-#include "base/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "prefs/FolderChooser.h"
@@ -17,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolButton>
 
 #include <array>
@@ -90,18 +87,13 @@ template <typename W> W* named(W* widget, const char* name, const QString& acces
 
 TSettingForm::TSettingForm(QWidget* mainWindow, const QString& programFolder, QLineEdit* mainOutputFile,
                            const platform::SaveFileRequest& saveRequest)
-    : QDialog(nullptr), m_main(mainWindow), m_programFolder(programFolder), m_mainOutputFile(mainOutputFile),
-      m_saveRequest(saveRequest) {
+    : TDialogForm(mainWindow, QStringLiteral("Settings"), SettingsClientWidth, SettingsClientHeight),
+      m_programFolder(programFolder), m_mainOutputFile(mainOutputFile), m_saveRequest(saveRequest) {
     setObjectName(QStringLiteral("SettingForm"));
     FormCreate();
 }
 
 void TSettingForm::FormCreate() {
-    setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(WindowFont());
-    setFixedSize(SettingsClientWidth, SettingsClientHeight);
-
     panMain = named(new QWidget(this), "panMain", QString());
     panMain->setGeometry(0, 0, SettingsClientWidth, 5);
 
@@ -274,30 +266,7 @@ void TSettingForm::SpeedButton2Click() {
 }
 
 void TSettingForm::FormShow() {
-    m_main->setEnabled(false);
     edtOutputFile->setText(m_mainOutputFile->text());
     m_snapshot = Values();
     btnOK->setFocus();
-}
-
-void TSettingForm::FormClose() {
-    m_main->setEnabled(true);
-}
-
-void TSettingForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CenterOver(this, m_main);
-        FormShow();
-    }
-}
-
-void TSettingForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormClose();
-}
-
-void TSettingForm::reject() {
-    hide();
 }

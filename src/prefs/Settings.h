@@ -1,8 +1,7 @@
 #pragma once
 
+#include "base/Widgets.h"
 #include "platform/Services.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QFrame;
@@ -27,7 +26,7 @@ struct GeneralSettings {
 
 // The Settings dialog: output file, temp folder, completion actions and overwrite policy. Created
 // once after the main window; its controls are the current general settings of the run.
-class TSettingForm : public QDialog {
+class TSettingForm : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -73,18 +72,12 @@ public:
     void SpeedButton2Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // Escape and the close box: hide, neither writing nor restoring.
-    void reject() override;
+    void FormShow() override;
 
 private:
     void FormCreate();
-    void FormShow();
-    void FormClose();
     QString PreferencesFile() const;
 
-    QWidget* m_main;
     QString m_programFolder;
     QLineEdit* m_mainOutputFile;
     const platform::SaveFileRequest& m_saveRequest;

@@ -1,7 +1,5 @@
 #include "profiles/OutputSettings.h"
 
-#include "base/Fonts.h"
-#include "base/Widgets.h"
 #include "platform/Services.h"
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
@@ -16,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <vector>
@@ -46,17 +43,14 @@ QComboBox* makeBox(QWidget* parent, const char* name, const QString& section, bo
 }
 } // namespace
 
-TopSettingForm::TopSettingForm(QWidget* mainWindow) : QDialog(nullptr), m_main(mainWindow) {
+TopSettingForm::TopSettingForm(QWidget* mainWindow)
+    : TDialogForm(mainWindow, QStringLiteral("Output Settings"), OutputSettingsClientWidth,
+                  OutputSettingsClientHeight) {
     setObjectName(QStringLiteral("opSettingForm"));
     FormCreate();
 }
 
 void TopSettingForm::FormCreate() {
-    setWindowTitle(QStringLiteral("Output Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(WindowFont());
-    setFixedSize(OutputSettingsClientWidth, OutputSettingsClientHeight);
-
     QLabel* labVcodec = MakeLabel(this, nullptr, QStringLiteral("Video Codec: "), 16, 27);
     cmbVcodec = makeBox(this, "cmbVcodec", profile::VideoCodec, false, {87, 24, 303, 21});
     QLabel* labVbitrate = MakeLabel(this, nullptr, QStringLiteral("Video Bitrate:"), 20, 60);
@@ -375,26 +369,7 @@ void TopSettingForm::RestoreSnapshot(const Snapshot& snapshot) {
 }
 
 void TopSettingForm::FormShow() {
-    m_main->setEnabled(false);
     m_snapshot = TakeSnapshot();
-}
-
-void TopSettingForm::FormClose() {
-    m_main->setEnabled(true);
-}
-
-void TopSettingForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CenterOver(this, m_main);
-        FormShow();
-    }
-}
-
-void TopSettingForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormClose();
 }
 
 void TopSettingForm::keyPressEvent(QKeyEvent* event) {
@@ -404,10 +379,6 @@ void TopSettingForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TopSettingForm::reject() {
-    hide();
 }
 
 bool TopSettingForm::eventFilter(QObject* watched, QEvent* event) {

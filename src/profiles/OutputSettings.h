@@ -1,8 +1,7 @@
 #pragma once
 
+#include "base/Widgets.h"
 #include "profiles/OptionBuilder.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QGroupBox;
@@ -14,7 +13,7 @@ class QRadioButton;
 
 // The Output Settings dialog: the eleven settings of the loaded profile, the output size and a
 // one-line help text. Its controls are the current output settings; the option builder reads them.
-class TopSettingForm : public QDialog {
+class TopSettingForm : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -64,12 +63,9 @@ public:
     void cmbEncodeToChange();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The close box: hide and leave the values as they are, unchecked.
-    void reject() override;
 
 private:
     // The fifteen values that Cancel puts back.
@@ -92,8 +88,6 @@ private:
     };
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
     QList<QComboBox*> SettingBoxes() const;
     void FillFromSection(QComboBox* box, const TIniFile& profile);
     void ShowAudioPanel();
@@ -102,6 +96,5 @@ private:
     Snapshot TakeSnapshot() const;
     void RestoreSnapshot(const Snapshot& snapshot);
 
-    QWidget* m_main;
     Snapshot m_snapshot;
 };

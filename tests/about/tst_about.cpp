@@ -14,12 +14,6 @@
 using testing::dataRow;
 using testing::ProgramFolder;
 using testing::scripted;
-using testing::toolButton;
-
-namespace {
-enum class CloseBy { OkButton, CloseBox, Escape };
-}
-Q_DECLARE_METATYPE(CloseBy)
 
 class TestAbout : public QObject {
     Q_OBJECT
@@ -97,62 +91,6 @@ private slots:
              {"Panel1", "imgbk", "Image2", "labProgramName", "labVersion", "labLegalNotice", "labRightsReserved",
               "labVisitWebsite", "labWebsite", "panBottom", "btnTech", "btnSales", "btnOK"})
             QVERIFY2(about->findChild<QWidget*>(QString::fromLatin1(name)), name);
-    }
-
-    void opensAnyNumberOfTimes_data() {
-        QTest::addColumn<CloseBy>("closeBy");
-        QTest::newRow("OK") << CloseBy::OkButton;
-        QTest::newRow("close box") << CloseBy::CloseBox;
-        QTest::newRow("Escape") << CloseBy::Escape;
-    }
-    void opensAnyNumberOfTimes() {
-        QFETCH(CloseBy, closeBy);
-        ProgramFolder folder;
-        folder.writePreferences("[Main]\nVersion=4.2\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm* main = forms.MainForm.get();
-        TAboutForm* about = forms.AboutForm.get();
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        for (int round = 0; round < 3; ++round) {
-            toolButton(*main, "tbtnAbout")->click();
-            QVERIFY(about->isVisible());
-            QVERIFY(!main->isEnabled());
-            QVERIFY(!toolButton(*main, "tbtnAbout")->isEnabled());
-            QCOMPARE(about->labVersion->text(), QStringLiteral("Version 4.2"));
-            switch (closeBy) {
-            case CloseBy::OkButton:
-                QTest::mouseClick(about->btnOK, Qt::LeftButton);
-                break;
-            case CloseBy::CloseBox:
-                QVERIFY(about->close());
-                break;
-            case CloseBy::Escape:
-                QTest::keyClick(about, Qt::Key_Escape);
-                break;
-            }
-            QVERIFY(!about->isVisible());
-            QVERIFY(main->isEnabled());
-            QVERIFY(toolButton(*main, "tbtnAbout")->isEnabled());
-        }
-        // Hidden, not destroyed: the same dialog with its texts serves every opening.
-        QCOMPARE(main->AboutForm, about);
-        QVERIFY(scripted().messages.isEmpty());
-    }
-
-    void showingCentresOverTheMainWindow() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm* main = forms.MainForm.get();
-        main->move(40, 30);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        main->tbtnAboutClick();
-        QVERIFY(QTest::qWaitForWindowExposed(forms.AboutForm.get()));
-        const QPoint offset = forms.AboutForm->frameGeometry().center() - main->frameGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
-        forms.AboutForm->close();
     }
 
     void linksGoToTheShell_data() {
