@@ -5,6 +5,8 @@
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
+#include <QLineEdit>
+
 TForms::TForms() = default;
 TForms::TForms(TForms&&) noexcept = default;
 TForms::~TForms() = default;
@@ -16,8 +18,10 @@ TForms CreateForms(const QString& executablePath, const QStringList& arguments) 
     TMainForm* main = forms.MainForm.get();
     forms.AboutForm = std::make_unique<TAboutForm>(main, main->VersionText);
     forms.opSettingForm = std::make_unique<TopSettingForm>(main);
-    forms.SettingForm =
-        std::make_unique<TSettingForm>(main, main->ProgramFolder, main->OutputFileEdit(), main->SaveDialog1);
+    QLineEdit* output = main->OutputFileEdit();
+    forms.SettingForm = std::make_unique<TSettingForm>(
+        main, main->ProgramFolder, [output] { return output->text(); }, main->SaveDialog1);
+    QObject::connect(forms.SettingForm.get(), &TSettingForm::outputFileAccepted, output, &QLineEdit::setText);
     main->AttachDialogs(forms.AboutForm.get(), forms.opSettingForm.get(), forms.SettingForm.get());
     return forms;
 }

@@ -53,8 +53,7 @@ void TMainForm::tbtnStartClick() {
     const QString output = edtOutputFile->text();
 
     // The encoder would overwrite an input while still reading it.
-    const QString written =
-        JoiningOutputPath(output, opSettingForm->OutputExtension, SettingForm->rdbRename->isChecked());
+    const QString written = JoiningOutputPath(output, opSettingForm->OutputExtension, SettingForm->Values().rename);
     for (int i = 0; i < ltvTask->topLevelItemCount(); ++i) {
         ltvItemData record;
         ReadTaskRecord(i, WhichAll, record);
@@ -79,7 +78,7 @@ void TMainForm::tbtnStartClick() {
     }
 
     const QFileInfo existing(output);
-    if (existing.exists() && !existing.isDir() && SettingForm->rdbAsk->isChecked()) {
+    if (existing.exists() && !existing.isDir() && SettingForm->Values().ask) {
         const QString text = QStringLiteral("The output file is existent. Do you want to continue and overwrite it? ") +
                              QStringLiteral("\n\r") +
                              QStringLiteral("Click \"No\" to specify another output filename.");
@@ -101,14 +100,14 @@ JobRequest TMainForm::GatherJobRequest() const {
         ReadTaskRecord(i, WhichAll, record);
         request.Rows.append({record.FilePath, record.LengthSeconds});
     }
-    request.TempFolderText = SettingForm->edtTempDir->text();
+    request.TempFolderText = SettingForm->Values().tempDir;
     request.ProgramFolder = ProgramFolder;
     request.Output = edtOutputFile->text();
     request.OutputExtension = opSettingForm->OutputExtension;
-    request.Rename = SettingForm->rdbRename->isChecked();
-    request.OpenOutputFolder = SettingForm->chkOpenDir->isChecked();
-    request.ExitAfterJob = SettingForm->chkExit->isChecked();
-    request.TurnOffAfterJob = SettingForm->chkTurnoff->isChecked();
+    request.Rename = SettingForm->Values().rename;
+    request.OpenOutputFolder = SettingForm->Values().openDir;
+    request.ExitAfterJob = SettingForm->Values().exit;
+    request.TurnOffAfterJob = SettingForm->Values().turnOff;
     request.EncoderPath = EncoderPath;
     request.SizeText = BuildOutputSize(ProfilePath());
     request.OptionText = BuildEncoderOptions(ProfilePath());

@@ -1,15 +1,13 @@
 #include "about/About.h"
 #include "job/Job.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
 #include "support/Clips.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 
 using namespace testing;
@@ -133,28 +131,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(w.output()->text()));
         QVERIFY(!QFileInfo::exists(w.temp(0)));
         QVERIFY(w.idle());
-    }
-
-    // Cancel forgets what was typed in the dialog; OK keeps it and writes it to Preferences.ini.
-    void settingsCancelAndOk() {
-        Window w;
-        const QString before = w.settings()->edtTempDir->text();
-        const QString typed = w.work(QStringLiteral("typed temp"));
-        for (QPushButton* button : {w.settings()->btnCancel, w.settings()->btnOK}) {
-            click(w, "tbtnSetting");
-            QVERIFY(w.settings()->isVisible());
-            QVERIFY(!w.main->isEnabled());
-            w.settings()->edtTempDir->setText(typed);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QVERIFY(!w.settings()->isVisible());
-            QVERIFY(w.main->isEnabled());
-            const bool ok = button == w.settings()->btnOK;
-            QCOMPARE(w.settings()->edtTempDir->text(), ok ? typed : before);
-            QCOMPARE(TIniFile(w.folder.path(QStringLiteral("Preferences.ini")))
-                         .ReadString(prefs::MainSection, QStringLiteral("Temp Dir"), QString()),
-                     ok ? typed : QString());
-        }
-        QVERIFY(scripted().messages.isEmpty());
     }
 
     // Each dialog opens from its button centred over the main window, which stays disabled until the

@@ -21,6 +21,7 @@
 using testing::AllWell;
 using testing::dataRow;
 using testing::OneMessage;
+using testing::Policy;
 using testing::readFile;
 using testing::scripted;
 using testing::Window;
@@ -157,7 +158,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        (rename ? w.settings()->rdbRename : w.settings()->rdbOverWrite)->setChecked(true);
+        w.policy(rename ? Policy::Rename : Policy::Overwrite);
         writeFile(w.output()->text(), "old");
         w.main->tbtnStartClick();
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("The joining is completed successfully.")});
@@ -193,7 +194,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->rdbRename->setChecked(true);
+        w.policy(Policy::Rename);
         w.main->opSettingForm->OutputExtension = QStringLiteral(".mpg");
         const QString output = w.work(QStringLiteral("out/movie.mpg"));
         const QString indexed = w.work(QStringLiteral("out/movie_1.mpg"));
@@ -289,7 +290,7 @@ private slots:
         Window w;
         w.encoder->script(script);
         w.addRows(2);
-        (ask ? w.settings()->rdbAsk : w.settings()->rdbOverWrite)->setChecked(true);
+        w.policy(ask ? Policy::Ask : Policy::Overwrite);
         const QString output = w.output()->text();
         writeFile(output, "the user's earlier output");
         QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
@@ -333,7 +334,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         const QString output = w.output()->text();
         writeFile(output + QStringLiteral("/inside"), "a file in a folder of the output's name");
         w.main->tbtnStartClick();
@@ -383,7 +384,7 @@ private slots:
                      0);
             w.addRow(clip, QStringLiteral("00:00:06"));
         }
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         const QString output = w.output()->text();
         writeFile(output, "the user's earlier output");
         if (stop)
@@ -406,7 +407,7 @@ private slots:
         for (const QString& input : inputs)
             w.addRow(input, QStringLiteral("00:00:30"));
         const QString temp = w.work(QStringLiteral("t \"m\" p é"));
-        w.settings()->edtTempDir->setText(temp);
+        w.tempDir(temp);
         const QString output = w.work(QStringLiteral("out/fin \"al\" ñ.avi"));
         w.output()->setText(output);
         const QString size = w.main->BuildOutputSize(w.main->ProfilePath());
@@ -680,7 +681,7 @@ private slots:
         };
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->edtTempDir->setText(expand(setting));
+        w.tempDir(expand(setting));
         w.main->tbtnStartClick();
         const QList<QStringList> runs = w.encoder->runs();
         QCOMPARE(runs.size(), 3);
@@ -694,7 +695,7 @@ private slots:
         w.encoder->script(AllWell);
         w.addRows(2);
         const QString chosen = w.work(QStringLiteral("no/such/dir/"));
-        w.settings()->edtTempDir->setText(chosen);
+        w.tempDir(chosen);
         writeFile(w.folder.path(QStringLiteral("temp")), "a file where the folder should be");
         w.main->tbtnStartClick();
         QVERIFY(w.encoder->runs().isEmpty());

@@ -13,6 +13,7 @@ using testing::AllWell;
 using testing::dataRow;
 using testing::MatrixWindow;
 using testing::OneMessage;
+using testing::Policy;
 using testing::readFile;
 using testing::scripted;
 using testing::UntouchedFiles;
@@ -127,7 +128,7 @@ private slots:
             return w.work(text.mid(1));
         };
         QDir().mkpath(w.work(QStringLiteral("temp dir")));
-        w.settings()->rdbRename->setChecked(rename);
+        w.policy(rename ? Policy::Rename : Policy::Ask);
         w.output()->setText(expand(output));
         if (existing) {
             writeFile(w.output()->text(), "the user's own file");
@@ -195,7 +196,7 @@ private slots:
         MatrixWindow w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         writeFile(w.output()->text(), "the user's earlier output");
         setMode(w.output()->text(), 0444);
         UntouchedFiles files;
@@ -251,7 +252,7 @@ private slots:
         MatrixWindow w;
         w.encoder->script(script);
         w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         if (existing)
             writeFile(w.output()->text(), "the user's earlier output");
         UntouchedFiles files;
@@ -398,7 +399,7 @@ private slots:
 
         // The settings dialog writes its values in place and keeps every other line.
         w.main->tbtnSettingClick();
-        w.settings()->edtTempDir->setText(w.work(QStringLiteral("chosen temp")));
+        w.tempDir(w.work(QStringLiteral("chosen temp")));
         clock.restart();
         w.settings()->btnOKClick();
         qInfo() << "settings written in" << clock.elapsed() << "ms";
