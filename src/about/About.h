@@ -28,6 +28,19 @@ public:
     // `mainWindow` is disabled while the dialog is open; `versionText` is shown under the name.
     TAboutForm(QWidget* mainWindow, const QString& versionText);
 
+    void labWebsiteClick();
+    void labProductClick(int index);
+    void btnTechClick();
+    void btnSalesClick();
+    void btnOKClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
+
     QWidget* Panel1 = nullptr;
     QLabel* imgbk = nullptr;
     QLabel* Image2 = nullptr;
@@ -43,19 +56,6 @@ public:
     QPushButton* btnTech = nullptr;
     QPushButton* btnSales = nullptr;
     QPushButton* btnOK = nullptr;
-
-    void labWebsiteClick();
-    void labProductClick(int index);
-    void btnTechClick();
-    void btnSalesClick();
-    void btnOKClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void FormCreate();
-    QLabel* makeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
 
     QString m_versionText;
 };
