@@ -252,9 +252,8 @@ void TopSettingForm::FillFromSection(ProfileSetting setting, const TIniFile& pro
         widest = std::max(widest, box->fontMetrics().horizontalAdvance(caption));
     // The boxes keep their places; a caption longer than its box reads in full in the open list.
     box->view()->setMinimumWidth(std::min(widest + PopupMargin, MaxPopupWidth));
+    // No selection empties an editable box's text too.
     box->setCurrentIndex(choices.index);
-    if (box->isEditable() && choices.index < 0)
-        box->setEditText(QString());
 }
 
 OutputSettingsState TopSettingForm::Values() const {

@@ -140,49 +140,24 @@ private slots:
                             "Auto Open Dir=1\nAuto Exit=0\nAuto Turn Off=1\nAsk=0\nOverwrite=1\n"));
     }
 
-    // Opening takes the main window's output file; OK gives it back and writes the eight keys.
-    void okGivesTheOutputFileAndWrites() {
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/typed/on/main.avi"));
-        forms.MainForm->tbtnSettingClick();
-        QCOMPARE(Describe(dialog.Values()), QStringLiteral("/typed/on/main.avi|/tmp/work|100|001"));
-        Edit(dialog);
-        Click(dialog, "btnOK");
-        QVERIFY(dialog.isHidden());
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
-        QCOMPARE(Describe(dialog.Values()), Edited);
-        QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), Edited);
-        QVERIFY(scripted().messages.isEmpty());
+    // Each opening takes the main window's output file. OK gives it back and writes the eight keys;
+    // Cancel puts every field back; the close box and Escape leave the edits in effect, unwritten.
+    void waysOut_data() {
+        QTest::addColumn<QString>("closer"); // a button, "close box" or "Escape"
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("mainOutput");
+        QTest::addColumn<bool>("written");
+        const QString opened = QStringLiteral("/main.avi|/tmp/work|100|001");
+        dataRow("OK", "btnOK", Edited, "/videos/edited.avi", true);
+        dataRow("Cancel", "btnCancel", opened, "/main.avi", false);
+        dataRow("close box", "close box", Edited, "/main.avi", false);
+        dataRow("Escape", "Escape", Edited, "/main.avi", false);
     }
-
-    void cancelRestoresEveryField() {
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
-        forms.MainForm->tbtnSettingClick();
-        Edit(dialog);
-        Click(dialog, "btnCancel");
-        QVERIFY(dialog.isHidden());
-        QCOMPARE(Describe(dialog.Values()), QStringLiteral("/main.avi|/tmp/work|100|001"));
-        QVERIFY(control<QRadioButton>(dialog, "rdbRename")->isChecked());
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
-        QCOMPARE(folder.readPreferences(), Stored);
-    }
-
-    void closeBoxNeitherWritesNorRestores_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("close box") << false;
-        QTest::newRow("Escape") << true;
-    }
-    void closeBoxNeitherWritesNorRestores() {
-        QFETCH(bool, escape);
+    void waysOut() {
+        QFETCH(QString, closer);
+        QFETCH(QString, values);
+        QFETCH(QString, mainOutput);
+        QFETCH(bool, written);
         ProgramFolder folder;
         folder.writePreferences(Stored);
         TForms forms = CreateForms(folder.executablePath(), {});
@@ -190,18 +165,26 @@ private slots:
         forms.MainForm->show();
         outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
         forms.MainForm->tbtnSettingClick();
+        QCOMPARE(Describe(dialog.Values()), QStringLiteral("/main.avi|/tmp/work|100|001"));
         Edit(dialog);
-        if (escape)
+        if (closer == QStringLiteral("close box"))
+            QVERIFY(dialog.close());
+        else if (closer == QStringLiteral("Escape"))
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            QVERIFY(dialog.close());
+            Click(dialog, qPrintable(closer));
         QVERIFY(dialog.isHidden());
-        QCOMPARE(Describe(dialog.Values()), Edited);
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
-        QCOMPARE(folder.readPreferences(), Stored);
-        // The next opening takes the main window's output file again.
+        QCOMPARE(Describe(dialog.Values()), values);
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), mainOutput);
+        if (written)
+            QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), Edited);
+        else
+            QCOMPARE(folder.readPreferences(), Stored);
+        QVERIFY(scripted().messages.isEmpty());
+
+        outputEdit(*forms.MainForm)->setText(QStringLiteral("/again.avi"));
         forms.MainForm->tbtnSettingClick();
-        QCOMPARE(dialog.Values().outputFile, QStringLiteral("/main.avi"));
+        QCOMPARE(dialog.Values().outputFile, QStringLiteral("/again.avi"));
         dialog.btnCancelClick();
     }
 

@@ -152,12 +152,14 @@ private slots:
         const TopSettingForm& dialog = *forms.opSettingForm;
         selectProfile(*forms.MainForm, QStringLiteral("A"));
         box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("typed"));
+        box(dialog, "cmbSrate")->setEditText(QStringLiteral("typed"));
         control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
         control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("720"));
         control<QLineEdit>(dialog, "edtHeight")->setText(QStringLiteral("576"));
         selectProfile(*forms.MainForm, QStringLiteral("B"));
         QCOMPARE(comboItems(box(dialog, "cmbVbitrate")), (QStringList{"1", "2"}));
         QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QString());
+        QCOMPARE(box(dialog, "cmbSrate")->currentText(), QString()); // no section in B
         QCOMPARE(box(dialog, "cmbVcodec")->count(), 0);
         QVERIFY(!control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
         const QString path = forms.MainForm->ProfilePath();
@@ -364,6 +366,10 @@ private slots:
     void cancelRestoresTheOpeningValues() {
         OpenDialog w;
         const TopSettingForm& dialog = w.dialog();
+        // A typed text that is none of the choices, kept by OK, is what Cancel brings back.
+        box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("1234"));
+        QTest::mouseClick(control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        w.forms.MainForm->bbtnSettingClick();
         const QString before = w.options();
         control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
         control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("100"));
@@ -380,7 +386,7 @@ private slots:
         QVERIFY(!control<QRadioButton>(dialog, "rdbManualSize")->isChecked());
         QCOMPARE(control<QLineEdit>(dialog, "edtWidth")->text(), QString());
         QCOMPARE(box(dialog, "cmbVcodec")->currentIndex(), 1);
-        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QStringLiteral("1200"));
+        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QStringLiteral("1234"));
         QCOMPARE(box(dialog, "cmbAcodec")->currentText(), QStringLiteral("MP3"));
         QCOMPARE(box(dialog, "cmbBitrate")->currentIndex(), 1);
         QCOMPARE(box(dialog, "cmbBitrate")->currentText(), QStringLiteral("192"));
