@@ -99,11 +99,12 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
     for (const QString& input : inputs)
         main.AddTaskFile(input);
     testing::outputEdit(main)->setText(work + QStringLiteral("/tessaly.avi"));
-    main.SettingForm->edtTempDir->setText(work + QStringLiteral("/temp"));
-    main.SettingForm->chkOpenDir->setChecked(false);
-    main.SettingForm->chkExit->setChecked(false);
-    main.SettingForm->chkTurnoff->setChecked(false);
-    main.SettingForm->rdbOverWrite->setChecked(true);
+    GeneralSettings settings = main.SettingForm->Values();
+    settings.tempDir = work + QStringLiteral("/temp");
+    settings.openDir = settings.exit = settings.turnOff = false;
+    settings.ask = settings.rename = false;
+    settings.overwrite = true;
+    main.SettingForm->SetValues(settings);
 
     JobFigures figures;
     // The event loop is not running from the moment it wakes until it is about to wait again; nested

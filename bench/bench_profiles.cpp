@@ -141,11 +141,12 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
         main.AddTaskFile(input);
     const QString output = work + QStringLiteral("/joined") + forms.opSettingForm->OutputExtension;
     testing::outputEdit(main)->setText(output);
-    main.SettingForm->edtTempDir->setText(work + QStringLiteral("/temp"));
-    main.SettingForm->chkOpenDir->setChecked(false);
-    main.SettingForm->chkExit->setChecked(false);
-    main.SettingForm->chkTurnoff->setChecked(false);
-    main.SettingForm->rdbOverWrite->setChecked(true);
+    GeneralSettings settings = main.SettingForm->Values();
+    settings.tempDir = work + QStringLiteral("/temp");
+    settings.openDir = settings.exit = settings.turnOff = false;
+    settings.ask = settings.rename = false;
+    settings.overwrite = true;
+    main.SettingForm->SetValues(settings);
 
     Row row{testing::profileBox(main)->currentText(), main.BuildOutputSize(main.ProfilePath())};
     QElapsedTimer wall;

@@ -1,16 +1,13 @@
 #include "about/About.h"
 
-#include "base/Fonts.h"
 #include "base/Pictures.h"
 #include "base/ProgramInfo.h"
-#include "base/Widgets.h"
 #include "platform/Services.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace {
 constexpr int AboutClientWidth = 503;
@@ -19,13 +16,13 @@ constexpr int TopHeight = 167;
 constexpr int SideWidth = 117;
 constexpr int TextLeft = 136;
 
-void setText(QLabel* label, const QString& text) {
+void SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);
     label->adjustSize();
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
@@ -35,12 +32,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
-    : QDialog(nullptr), m_main(mainWindow), m_versionText(versionText) {
+    : TDialogForm(mainWindow, QStringLiteral("About"), AboutClientWidth, AboutClientHeight),
+      m_versionText(versionText) {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(WindowFont());
-    setFixedSize(AboutClientWidth, AboutClientHeight);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -67,7 +61,7 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     labLegalNotice = MakeLabel(Panel1, "labLegalNotice", QString(), TextLeft, 76);
     labRightsReserved = MakeLabel(Panel1, "labRightsReserved", QString::fromLatin1(MakerRightsReserved), TextLeft, 92);
     labVisitWebsite = MakeLabel(Panel1, "labVisitWebsite", QStringLiteral("Visit our website"), TextLeft, 123);
-    labWebsite = makeLink(Panel1, "labWebsite", QString(), TextLeft, 139);
+    labWebsite = MakeLink(Panel1, "labWebsite", QString(), TextLeft, 139);
 
     auto* bottom = new QFrame(this);
     bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -80,12 +74,12 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     int top = 34;
     for (const RelatedProduct& product : RelatedProducts) {
         const QByteArray name = "labProduct" + QByteArray::number(labProducts.size() + 1);
-        labProducts << makeLink(panBottom, name.constData(), QString::fromUtf8(product.name), 28, top);
+        labProducts << MakeLink(panBottom, name.constData(), QString::fromUtf8(product.name), 28, top);
         top += 18;
     }
-    btnTech = makeButton(panBottom, "btnTech", QStringLiteral("Tech Support"), 16, 88);
-    btnSales = makeButton(panBottom, "btnSales", QStringLiteral("Sales Support"), 104, 88);
-    btnOK = makeButton(panBottom, "btnOK", QStringLiteral("&OK"), 408, 88);
+    btnTech = MakeButton(panBottom, "btnTech", QStringLiteral("Tech Support"), 16, 88);
+    btnSales = MakeButton(panBottom, "btnSales", QStringLiteral("Sales Support"), 104, 88);
+    btnOK = MakeButton(panBottom, "btnOK", QStringLiteral("&OK"), 408, 88);
     btnOK->setDefault(true);
     connect(btnTech, &QPushButton::clicked, this, &TAboutForm::btnTechClick);
     connect(btnSales, &QPushButton::clicked, this, &TAboutForm::btnSalesClick);
@@ -96,7 +90,7 @@ TAboutForm::TAboutForm(QWidget* mainWindow, const QString& versionText)
     FormCreate();
 }
 
-QLabel* TAboutForm::makeLink(QWidget* parent, const char* name, const QString& text, int x, int y) {
+QLabel* TAboutForm::MakeLink(QWidget* parent, const char* name, const QString& text, int x, int y) {
     QLabel* label = MakeLabel(parent, name, text, x, y);
     QFont underlined = label->font();
     underlined.setUnderline(true);
@@ -110,34 +104,10 @@ QLabel* TAboutForm::makeLink(QWidget* parent, const char* name, const QString& t
 }
 
 void TAboutForm::FormCreate() {
-    setText(labProgramName, QString::fromLatin1(ProductName));
-    setText(labVersion, QStringLiteral("Version ") + m_versionText);
-    setText(labLegalNotice, QString::fromLatin1(MakerLegalNotice));
-    setText(labWebsite, QString::fromLatin1(MakerWebSite));
-}
-
-void TAboutForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // A window restored by the desktop is no new opening.
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TAboutForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    // OK, the close box and Escape all end in hiding the dialog, so this is the one place that
-    // gives the main window back; a hide by the desktop (minimising) does not end the dialog.
-    if (!event->spontaneous())
-        FormClose();
-}
-
-void TAboutForm::FormShow() {
-    m_main->setEnabled(false);
-    CenterOver(this, m_main);
-}
-
-void TAboutForm::FormClose() {
-    m_main->setEnabled(true);
+    SetLabelText(labProgramName, QString::fromLatin1(ProductName));
+    SetLabelText(labVersion, QStringLiteral("Version ") + m_versionText);
+    SetLabelText(labLegalNotice, QString::fromLatin1(MakerLegalNotice));
+    SetLabelText(labWebsite, QString::fromLatin1(MakerWebSite));
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "base/Widgets.h"
+
 #include <QList>
 
 class QLabel;
@@ -19,14 +20,26 @@ inline constexpr RelatedProduct RelatedProducts[] = {
 };
 
 // The About dialog: product name, version text, the maker's notice, web site and mail addresses.
-// Created once after the main window and hidden, not destroyed, when closed; while it is shown the
-// main window is disabled, so it behaves as modal without the main window waiting for it.
-class TAboutForm : public QDialog {
+// Created once after the main window.
+class TAboutForm : public TDialogForm {
     Q_OBJECT
 
 public:
     // `mainWindow` is disabled while the dialog is open; `versionText` is shown under the name.
     TAboutForm(QWidget* mainWindow, const QString& versionText);
+
+    void labWebsiteClick();
+    void labProductClick(int index);
+    void btnTechClick();
+    void btnSalesClick();
+    void btnOKClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
 
     QWidget* Panel1 = nullptr;
     QLabel* imgbk = nullptr;
@@ -44,23 +57,5 @@ public:
     QPushButton* btnSales = nullptr;
     QPushButton* btnOK = nullptr;
 
-    void labWebsiteClick();
-    void labProductClick(int index);
-    void btnTechClick();
-    void btnSalesClick();
-    void btnOKClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    QLabel* makeLink(QWidget* parent, const char* name, const QString& text, int x, int y);
-
-    QWidget* m_main;
     QString m_versionText;
 };

@@ -6,6 +6,8 @@
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
+#include <QLineEdit>
+
 TForms::TForms() = default;
 TForms::TForms(TForms&&) noexcept = default;
 TForms::~TForms() = default;
@@ -17,8 +19,10 @@ TForms CreateForms(const QString& executablePath, const QStringList& arguments) 
     TMainForm* main = forms.MainForm.get();
     forms.AboutForm = std::make_unique<TAboutForm>(main, main->VersionText);
     forms.opSettingForm = std::make_unique<TopSettingForm>(main);
-    forms.SettingForm =
-        std::make_unique<TSettingForm>(main, main->ProgramFolder, main->OutputFileEdit(), main->SaveDialog1);
+    QLineEdit* output = main->OutputFileEdit();
+    forms.SettingForm = std::make_unique<TSettingForm>(
+        main, main->ProgramFolder, [output] { return output->text(); }, main->SaveDialog1);
+    QObject::connect(forms.SettingForm.get(), &TSettingForm::outputFileAccepted, output, &QLineEdit::setText);
     main->AttachDialogs(forms.AboutForm.get(), forms.opSettingForm.get(), forms.SettingForm.get());
     // Told to end from outside, the window ends its job and closes as a completion action does.
     if (auto* app = qobject_cast<platform::TApplication*>(QCoreApplication::instance()))

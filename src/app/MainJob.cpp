@@ -2,16 +2,15 @@
 
 #include "base/Paths.h"
 #include "job/Job.h"
+#include "prefs/Preferences.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -58,7 +57,7 @@ void TMainForm::tbtnStartClick() {
         return refuse(refusal->text, refusal->title);
 
     const QFileInfo existing(request.Output);
-    if (existing.exists() && !existing.isDir() && SettingForm->rdbAsk->isChecked()) {
+    if (existing.exists() && !existing.isDir() && SettingForm->Values().ask) {
         const QString text = QStringLiteral("The output file is existent. Do you want to continue and overwrite it? ") +
                              QStringLiteral("\n\r") +
                              QStringLiteral("Click \"No\" to specify another output filename.");
@@ -70,7 +69,7 @@ void TMainForm::tbtnStartClick() {
     }
 
     if (const std::optional<JobMessage> message =
-            PrepareWork(request, SettingForm->edtTempDir->text(), ProgramFolder + QStringLiteral("temp/"), written)) {
+            PrepareWork(request, SettingForm->Values().tempDir, prefs::DefaultTempFolder(ProgramFolder), written)) {
         platform::MessageBox(this, message->Text, message->Title, message->Icon, platform::Ok);
         edtOutputFile->setFocus();
         return;
@@ -87,10 +86,11 @@ JobRequest TMainForm::GatherJobRequest() const {
     }
     request.Output = edtOutputFile->text();
     request.OutputExtension = opSettingForm->OutputExtension;
-    request.Rename = SettingForm->rdbRename->isChecked();
-    request.OpenOutputFolder = SettingForm->chkOpenDir->isChecked();
-    request.ExitAfterJob = SettingForm->chkExit->isChecked();
-    request.TurnOffAfterJob = SettingForm->chkTurnoff->isChecked();
+    const GeneralSettings settings = SettingForm->Values();
+    request.Rename = settings.rename;
+    request.OpenOutputFolder = settings.openDir;
+    request.ExitAfterJob = settings.exit;
+    request.TurnOffAfterJob = settings.turnOff;
     request.EncoderPath = EncoderPath;
     request.SizeText = BuildOutputSize(ProfilePath());
     // Read from the profile only when the joining stage begins.

@@ -31,11 +31,11 @@ void TMainForm::bbtnSettingClick() {
 }
 
 QString TMainForm::BuildOutputSize(const QString& profilePath) const {
-    const OutputSettingsState state = opSettingForm ? opSettingForm->CurrentState() : OutputSettingsState();
+    const OutputSettingsState state = opSettingForm ? opSettingForm->Values() : OutputSettingsState();
     return BuildOutputSizeText(state, TIniFile(profilePath));
 }
 
 QString TMainForm::BuildEncoderOptions(const QString& profilePath) const {
-    const OutputSettingsState state = opSettingForm ? opSettingForm->CurrentState() : OutputSettingsState();
+    const OutputSettingsState state = opSettingForm ? opSettingForm->Values() : OutputSettingsState();
     return BuildEncoderOptionText(state, TIniFile(profilePath));
 }

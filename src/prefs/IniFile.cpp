@@ -11,40 +11,40 @@
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-QByteArray trimmed(const QByteArray& bytes) {
+QByteArray Trimmed(const QByteArray& bytes) {
     qsizetype begin = 0;
     qsizetype end = bytes.size();
-    while (begin < end && isBlank(bytes[begin]))
+    while (begin < end && IsBlank(bytes[begin]))
         ++begin;
-    while (end > begin && isBlank(bytes[end - 1]))
+    while (end > begin && IsBlank(bytes[end - 1]))
         --end;
     return bytes.mid(begin, end - begin);
 }
 
 // The name of a "[Section]" line, or nothing for any other line.
-std::optional<QString> sectionName(const QByteArray& line) {
-    const QByteArray text = trimmed(line);
+std::optional<QString> SectionName(const QByteArray& line) {
+    const QByteArray text = Trimmed(line);
     if (!text.startsWith('['))
         return std::nullopt;
     qsizetype close = text.indexOf(']');
     if (close < 0)
         close = text.size();
-    return QString::fromLocal8Bit(trimmed(text.mid(1, close - 1)));
+    return QString::fromLocal8Bit(Trimmed(text.mid(1, close - 1)));
 }
 
 // The key of a "Key=Value" line, or nothing for a line without "=".
-std::optional<QString> keyName(const QByteArray& line) {
+std::optional<QString> KeyName(const QByteArray& line) {
     const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    return QString::fromLocal8Bit(trimmed(line.left(equals)));
+    return QString::fromLocal8Bit(Trimmed(line.left(equals)));
 }
 
-bool sameName(const QString& a, const QString& b) {
+bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -100,7 +100,7 @@ std::optional<int> ParseWholeNumber(QStringView text) {
 
 TIniFile::TIniFile(const QString& path) : m_path(path) {}
 
-void TIniFile::load() const {
+void TIniFile::Load() const {
     if (m_loaded)
         return;
     m_loaded = true;
@@ -120,11 +120,11 @@ void TIniFile::load() const {
         m_lineEnd = "\r\n";
 }
 
-TIniFile::Position TIniFile::find(const QString& section, const QString& key) const {
-    load();
+TIniFile::Position TIniFile::Find(const QString& section, const QString& key) const {
+    Load();
     Position position;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (const auto name = sectionName(m_lines[i]); name && sameName(*name, section)) {
+        if (const auto name = SectionName(m_lines[i]); name && SameName(*name, section)) {
             position.sectionLine = i;
             break;
         }
@@ -133,12 +133,12 @@ TIniFile::Position TIniFile::find(const QString& section, const QString& key) co
         return position;
     position.insertAt = position.sectionLine + 1;
     for (qsizetype i = position.sectionLine + 1; i < m_lines.size(); ++i) {
-        if (sectionName(m_lines[i]))
+        if (SectionName(m_lines[i]))
             break;
-        if (!trimmed(m_lines[i]).isEmpty())
+        if (!Trimmed(m_lines[i]).isEmpty())
             position.insertAt = i + 1;
         if (position.keyLine < 0) {
-            if (const auto name = keyName(m_lines[i]); name && sameName(*name, key))
+            if (const auto name = KeyName(m_lines[i]); name && SameName(*name, key))
                 position.keyLine = i;
         }
     }
@@ -146,11 +146,11 @@ TIniFile::Position TIniFile::find(const QString& section, const QString& key) co
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const Position position = find(section, key);
+    const Position position = Find(section, key);
     if (position.keyLine < 0)
         return defaultValue;
     const QByteArray& line = m_lines[position.keyLine];
-    QByteArray value = trimmed(line.mid(line.indexOf('=') + 1));
+    QByteArray value = Trimmed(line.mid(line.indexOf('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     QString text = QString::fromLocal8Bit(value);
@@ -169,7 +169,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    const Position position = find(section, key);
+    const Position position = Find(section, key);
     QString oneLine = value;
     // A line break would end the value and start a foreign line.
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -192,7 +192,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
             lines.append(keyLine);
         }
     }
-    save(lines);
+    Save(lines);
     m_lines = lines;
     m_exists = true;
     m_finalLineEnd = true;
@@ -206,7 +206,7 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TIniFile::save(const QList<QByteArray>& lines) const {
+void TIniFile::Save(const QList<QByteArray>& lines) const {
     const auto fail = [this] {
         throw platform::TessalyError(QStringLiteral("Unable to write to %1").arg(m_path));
     };

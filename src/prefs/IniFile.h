@@ -40,9 +40,9 @@ private:
         qsizetype insertAt = -1;    // where a missing key goes: after the section's last non-blank line
     };
 
-    void load() const;
-    Position find(const QString& section, const QString& key) const;
-    void save(const QList<QByteArray>& lines) const;
+    void Load() const;
+    Position Find(const QString& section, const QString& key) const;
+    void Save(const QList<QByteArray>& lines) const;
 
     QString m_path;
     mutable bool m_loaded = false;

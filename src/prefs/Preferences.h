@@ -16,6 +16,9 @@ inline const QString OutputFileKey = QStringLiteral("Output File");
 // Program folder + "Preferences.ini".
 QString PreferencesPath(const QString& programFolder);
 
+// The temp folder when the Temp Dir names none that can be had: program folder + "temp/".
+QString DefaultTempFolder(const QString& programFolder);
+
 // The version text: Main/Version, "2.0" when missing.
 QString ReadVersionText(const QString& programFolder);
 

@@ -1,14 +1,10 @@
 #include "prefs/Settings.h"
 
-#include "base/Fonts.h"
 #include "base/Paths.h"
 #include "base/Pictures.h"
-#include "base/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "prefs/FolderChooser.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -17,103 +13,40 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolButton>
-
-#include <array>
-#include <variant>
 
 namespace {
 constexpr int SettingsClientWidth = 391;
 constexpr int SettingsClientHeight = 380;
 
-enum class TextDefault { Empty, ProgramTempFolder };
-
-// One key of the general settings with its defaults in section Main and section Default. Reading,
-// writing and loading the defaults all walk this table, in its order.
-struct SettingKey {
-    QString key;
-    std::variant<QString GeneralSettings::*, bool GeneralSettings::*> member;
-    TextDefault textDefault; // text keys, both sections
-    bool mainFlag;           // flag keys in Main
-    bool inDefaultSection;
-    bool defaultFlag; // flag keys in Default
-};
-
-// Built on first use: the key names of Preferences.h are themselves initialised at start-up.
-const std::array<SettingKey, 8>& Keys() {
-    static const std::array<SettingKey, 8> keys = {{
-        {prefs::OutputFileKey, &GeneralSettings::outputFile, TextDefault::Empty, false, true, false},
-        {QStringLiteral("Temp Dir"), &GeneralSettings::tempDir, TextDefault::ProgramTempFolder, false, false, false},
-        {QStringLiteral("Auto Open Dir"), &GeneralSettings::openDir, TextDefault::Empty, true, true, false},
-        {QStringLiteral("Auto Exit"), &GeneralSettings::exit, TextDefault::Empty, false, true, false},
-        {QStringLiteral("Auto Turn Off"), &GeneralSettings::turnOff, TextDefault::Empty, false, true, false},
-        {QStringLiteral("Ask"), &GeneralSettings::ask, TextDefault::Empty, true, true, true},
-        {QStringLiteral("Overwrite"), &GeneralSettings::overwrite, TextDefault::Empty, false, true, false},
-        {QStringLiteral("Rename"), &GeneralSettings::rename, TextDefault::Empty, false, true, false},
-    }};
-    return keys;
-}
-
-// Reads the keys of `section` into `values`; keys the section does not have keep their value.
-void ReadSettings(const TIniFile& ini, const QString& section, const QString& programFolder, GeneralSettings& values) {
-    const bool main = section == prefs::MainSection;
-    for (const SettingKey& k : Keys()) {
-        if (!main && !k.inDefaultSection)
-            continue;
-        if (const auto* text = std::get_if<QString GeneralSettings::*>(&k.member)) {
-            const QString fallback =
-                k.textDefault == TextDefault::ProgramTempFolder ? programFolder + QStringLiteral("temp/") : QString();
-            values.*(*text) = ini.ReadString(section, k.key, fallback);
-        } else {
-            const auto flag = std::get<bool GeneralSettings::*>(k.member);
-            values.*flag = ini.ReadBool(section, k.key, main ? k.mainFlag : k.defaultFlag);
-        }
-    }
-}
-
-void WriteSettings(TIniFile& ini, const GeneralSettings& values) {
-    for (const SettingKey& k : Keys()) {
-        if (const auto* text = std::get_if<QString GeneralSettings::*>(&k.member))
-            ini.WriteString(prefs::MainSection, k.key, values.*(*text));
-        else
-            ini.WriteBool(prefs::MainSection, k.key, values.*std::get<bool GeneralSettings::*>(k.member));
-    }
-}
-
-template <typename W> W* named(W* widget, const char* name, const QString& accessibleName) {
+template <typename W> W* Named(W* widget, const char* name, const QString& accessibleName) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setAccessibleName(accessibleName);
     return widget;
 }
 } // namespace
 
-TSettingForm::TSettingForm(QWidget* mainWindow, const QString& programFolder, QLineEdit* mainOutputFile,
+TSettingForm::TSettingForm(QWidget* mainWindow, const QString& programFolder, std::function<QString()> mainOutputFile,
                            const platform::SaveFileRequest& saveRequest)
-    : QDialog(nullptr), m_main(mainWindow), m_programFolder(programFolder), m_mainOutputFile(mainOutputFile),
-      m_saveRequest(saveRequest) {
+    : TDialogForm(mainWindow, QStringLiteral("Settings"), SettingsClientWidth, SettingsClientHeight),
+      m_programFolder(programFolder), m_mainOutputFile(std::move(mainOutputFile)), m_saveRequest(saveRequest) {
     setObjectName(QStringLiteral("SettingForm"));
     FormCreate();
 }
 
 void TSettingForm::FormCreate() {
-    setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(WindowFont());
-    setFixedSize(SettingsClientWidth, SettingsClientHeight);
-
-    panMain = named(new QWidget(this), "panMain", QString());
+    panMain = Named(new QWidget(this), "panMain", QString());
     panMain->setGeometry(0, 0, SettingsClientWidth, 5);
 
     const auto labelLeftOf = [this](QWidget* buddy, const char* name, const QString& text) {
-        auto* label = named(new QLabel(text, this), name, text);
+        auto* label = Named(new QLabel(text, this), name, text);
         label->adjustSize();
         label->move(buddy->x() - 4 - label->width(), buddy->y() + (buddy->height() - label->height()) / 2);
         label->setBuddy(buddy);
         return label;
     };
     const auto speedButton = [this](const char* name, const QString& hint, const QString& picture, int x, int y) {
-        auto* button = named(new QToolButton(this), name, hint);
+        auto* button = Named(new QToolButton(this), name, hint);
         button->setGeometry(x, y, 23, 22);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -123,24 +56,24 @@ void TSettingForm::FormCreate() {
         return button;
     };
 
-    edtOutputFile = named(new QLineEdit(this), "edtOutputFile", QStringLiteral("Default Output File:"));
+    edtOutputFile = Named(new QLineEdit(this), "edtOutputFile", QStringLiteral("Default Output File:"));
     edtOutputFile->setGeometry(112, 16, 225, 21);
     labOutputFile = labelLeftOf(edtOutputFile, "labOutputFile", QStringLiteral("Default Output File:"));
     SpeedButton1 = speedButton("SpeedButton1", QStringLiteral("Choose the output file"),
                                QStringLiteral("sb_diskette.svg"), 344, 16);
-    edtTempDir = named(new QLineEdit(this), "edtTempDir", QStringLiteral("Temp Folder:"));
+    edtTempDir = Named(new QLineEdit(this), "edtTempDir", QStringLiteral("Temp Folder:"));
     edtTempDir->setGeometry(112, 48, 225, 21);
     labTempDir = labelLeftOf(edtTempDir, "labTempDir", QStringLiteral("Temp Folder:"));
     SpeedButton2 =
         speedButton("SpeedButton2", QStringLiteral("Choose the temp folder"), QStringLiteral("sb_folder.svg"), 344, 48);
 
-    Bevel2 = named(new QFrame(this), "Bevel2", QString());
+    Bevel2 = Named(new QFrame(this), "Bevel2", QString());
     Bevel2->setFrameShape(QFrame::HLine);
     Bevel2->setFrameShadow(QFrame::Sunken);
     Bevel2->setGeometry(8, 72, 369, 2);
 
     const auto checkBox = [this](const char* name, const QString& text, int y) {
-        auto* box = named(new QCheckBox(text, this), name, text.trimmed());
+        auto* box = Named(new QCheckBox(text, this), name, text.trimmed());
         box->move(24, y);
         box->adjustSize();
         return box;
@@ -149,11 +82,11 @@ void TSettingForm::FormCreate() {
     chkExit = checkBox("chkExit", QStringLiteral("Exit the program when the task is completed."), 136);
     chkTurnoff = checkBox("chkTurnoff", QStringLiteral("Turn off the computer when the task is completed."), 168);
 
-    gpbOverWrite = named(new QGroupBox(QStringLiteral("Output File Overwrite"), this), "gpbOverWrite",
+    gpbOverWrite = Named(new QGroupBox(QStringLiteral("Output File Overwrite"), this), "gpbOverWrite",
                          QStringLiteral("Output File Overwrite"));
     gpbOverWrite->setGeometry(16, 204, 353, 105);
     const auto radio = [this](const char* name, const QString& text, int y) {
-        auto* button = named(new QRadioButton(text, gpbOverWrite), name, text);
+        auto* button = Named(new QRadioButton(text, gpbOverWrite), name, text);
         button->move(24, y);
         button->adjustSize();
         return button;
@@ -164,7 +97,7 @@ void TSettingForm::FormCreate() {
     rdbAsk->setChecked(true);
 
     const auto button = [this](const char* name, const QString& text, int x, int width) {
-        auto* b = named(new QPushButton(text, this), name, QString(text).remove(QLatin1Char('&')));
+        auto* b = Named(new QPushButton(text, this), name, QString(text).remove(QLatin1Char('&')));
         b->setGeometry(x, 331, width, 25);
         // Neither Enter nor Escape presses a button of this dialog.
         b->setAutoDefault(false);
@@ -186,11 +119,7 @@ void TSettingForm::FormCreate() {
     connect(SpeedButton1, &QToolButton::clicked, this, &TSettingForm::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TSettingForm::SpeedButton2Click);
 
-    ReadPreferences();
-}
-
-QString TSettingForm::PreferencesFile() const {
-    return prefs::PreferencesPath(m_programFolder);
+    SetValues(prefs::ReadGeneralSettings(m_programFolder));
 }
 
 GeneralSettings TSettingForm::Values() const {
@@ -220,27 +149,10 @@ void TSettingForm::SetValues(const GeneralSettings& values) {
         radio->setAutoExclusive(true);
 }
 
-void TSettingForm::ReadPreferences() {
-    GeneralSettings values;
-    ReadSettings(TIniFile(PreferencesFile()), prefs::MainSection, m_programFolder, values);
-    SetValues(values);
-}
-
-void TSettingForm::WritePreferences() {
-    TIniFile ini(PreferencesFile());
-    WriteSettings(ini, Values());
-}
-
-void TSettingForm::LoadDefaults() {
-    GeneralSettings values = Values();
-    ReadSettings(TIniFile(PreferencesFile()), prefs::DefaultSection, m_programFolder, values);
-    SetValues(values);
-}
-
 void TSettingForm::btnOKClick() {
-    m_mainOutputFile->setText(edtOutputFile->text());
+    emit outputFileAccepted(edtOutputFile->text());
     try {
-        WritePreferences();
+        prefs::WriteGeneralSettings(m_programFolder, Values());
     } catch (const std::exception& error) {
         // The dialog stays open, so the user can try again or cancel.
         platform::ShowError(error);
@@ -251,14 +163,14 @@ void TSettingForm::btnOKClick() {
 
 void TSettingForm::btnCancelClick() {
     hide();
-    SetValues(m_snapshot);
+    SetValues(m_opened);
 }
 
 void TSettingForm::btnDefaultClick() {
     if (platform::MessageBox(this, QStringLiteral("Are you sure to load the default preferences?"),
                              QStringLiteral("Load Default"), platform::MsgIcon::Question,
                              platform::Yes | platform::No) == platform::Yes)
-        LoadDefaults();
+        SetValues(prefs::ReadDefaultSettings(m_programFolder, Values()));
 }
 
 void TSettingForm::SpeedButton1Click() {
@@ -274,30 +186,7 @@ void TSettingForm::SpeedButton2Click() {
 }
 
 void TSettingForm::FormShow() {
-    m_main->setEnabled(false);
-    edtOutputFile->setText(m_mainOutputFile->text());
-    m_snapshot = Values();
+    edtOutputFile->setText(m_mainOutputFile());
+    m_opened = Values();
     btnOK->setFocus();
-}
-
-void TSettingForm::FormClose() {
-    m_main->setEnabled(true);
-}
-
-void TSettingForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CenterOver(this, m_main);
-        FormShow();
-    }
-}
-
-void TSettingForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormClose();
-}
-
-void TSettingForm::reject() {
-    hide();
 }

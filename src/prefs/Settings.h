@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/Widgets.h"
 #include "platform/Services.h"
+#include "prefs/GeneralSettings.h"
 
-#include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -13,29 +15,38 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-// The general settings the Settings dialog holds, in the order they are read and written.
-struct GeneralSettings {
-    QString outputFile;
-    QString tempDir;
-    bool openDir = true;
-    bool exit = false;
-    bool turnOff = false;
-    bool ask = true;
-    bool overwrite = false;
-    bool rename = false;
-};
-
 // The Settings dialog: output file, temp folder, completion actions and overwrite policy. Created
-// once after the main window; its controls are the current general settings of the run.
-class TSettingForm : public QDialog {
+// once after the main window; what its controls hold are the current general settings of the run,
+// which it gives as one GeneralSettings.
+class TSettingForm : public TDialogForm {
     Q_OBJECT
 
 public:
-    // `mainWindow` is disabled while the dialog is open; the Preferences file lives in `programFolder`;
-    // the dialog's output file is taken from and given back to `mainOutputFile`, and is browsed for
-    // with the main window's save request.
-    TSettingForm(QWidget* mainWindow, const QString& programFolder, QLineEdit* mainOutputFile,
+    // `mainWindow` is disabled while the dialog is open; the preferences file lives in
+    // `programFolder`; each opening takes the main window's output file from `mainOutputFile`, and
+    // the output file is browsed for with the main window's save request.
+    TSettingForm(QWidget* mainWindow, const QString& programFolder, std::function<QString()> mainOutputFile,
                  const platform::SaveFileRequest& saveRequest);
+
+    // The current general settings, whether the dialog is open or not.
+    GeneralSettings Values() const;
+    void SetValues(const GeneralSettings& values);
+
+    void btnOKClick();
+    void btnCancelClick();
+    void btnDefaultClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+signals:
+    // "&OK" gives the dialog's output file to the main window, before the preferences are written.
+    void outputFileAccepted(const QString& path);
+
+protected:
+    void FormShow() override;
+
+private:
+    void FormCreate();
 
     QWidget* panMain = nullptr;
     QLabel* labOutputFile = nullptr;
@@ -56,37 +67,9 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Section Main of Preferences.ini into the eight controls.
-    void ReadPreferences();
-    // The eight controls into section Main; throws TessalyError when the file cannot be written.
-    void WritePreferences();
-    // Section Default into the controls; the temp folder stays.
-    void LoadDefaults();
-
-    GeneralSettings Values() const;
-    void SetValues(const GeneralSettings& values);
-
-    void btnOKClick();
-    void btnCancelClick();
-    void btnDefaultClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // Escape and the close box: hide, neither writing nor restoring.
-    void reject() override;
-
-private:
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    QString PreferencesFile() const;
-
-    QWidget* m_main;
     QString m_programFolder;
-    QLineEdit* m_mainOutputFile;
+    std::function<QString()> m_mainOutputFile;
     const platform::SaveFileRequest& m_saveRequest;
-    GeneralSettings m_snapshot;
+    // The values at the opening, which "&Cancel" puts back.
+    GeneralSettings m_opened;
 };

@@ -3,15 +3,13 @@
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
 
-namespace {
-const QString Mp3Caption = QStringLiteral("MP3");
-const QString PcmCaption = QStringLiteral("PCM");
-const QString Mp2Caption = QStringLiteral("MP2");
-const QString VbrMode = QStringLiteral("vbr");
-} // namespace
+using profile::Mp2Caption;
+using profile::Mp3Caption;
+using profile::PcmCaption;
+using profile::VbrMode;
 
-QString LookUpProfileValue(const TIniFile& profile, const QString& section, int position, const QString& defaultValue) {
-    return profile.ReadString(section, profile::ValueKey + QString::number(position), defaultValue);
+QString LookUpProfileValue(const TIniFile& profile, ProfileSetting setting, int position, const QString& defaultValue) {
+    return profile.ReadString(SectionOf(setting), profile::ValueKey + QString::number(position), defaultValue);
 }
 
 bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrate) {
@@ -21,42 +19,47 @@ bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrat
     return bitrate && *bitrate > Mp2MaxBitrate;
 }
 
+namespace {
+// "Look up the setting's section for its box": the value behind the choice selected in the box.
+QString LookUp(const TIniFile& profile, const OutputSettingsState& state, ProfileSetting setting,
+               const QString& defaultValue) {
+    return LookUpProfileValue(profile, setting, state[setting].position, defaultValue);
+}
+} // namespace
+
 QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile) {
     if (state.selectSize)
-        return LookUpProfileValue(profile, profile::VideoSize, state.videoSize, QStringLiteral("224"));
+        return LookUp(profile, state, ProfileSetting::VideoSize, QStringLiteral("224"));
     return state.width + QLatin1Char(':') + state.height;
 }
 
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile) {
+    using enum ProfileSetting;
     // The lookups in their fixed order; position 0 of the aspect box means automatic aspect.
-    const QString videoCodec =
-        LookUpProfileValue(profile, profile::VideoCodec, state.videoCodec, QStringLiteral("mpeg4"));
-    const bool autoAspect = state.aspect == 0;
-    const QString aspect =
-        autoAspect ? QString() : LookUpProfileValue(profile, profile::Aspect, state.aspect, QStringLiteral("16:9"));
-    const QString audioCodec =
-        LookUpProfileValue(profile, profile::AudioCodec, state.audioCodec, QStringLiteral("ac3"));
-    const QString channels = LookUpProfileValue(profile, profile::Channels, state.channels, QStringLiteral("2"));
-    const QString mp3Mode = LookUpProfileValue(profile, profile::Mp3Encode, state.mp3Encode, VbrMode);
+    const QString videoCodec = LookUp(profile, state, VideoCodec, QStringLiteral("mpeg4"));
+    const bool autoAspect = state[Aspect].position == 0;
+    const QString aspect = autoAspect ? QString() : LookUp(profile, state, Aspect, QStringLiteral("16:9"));
+    const QString audioCodec = LookUp(profile, state, AudioCodec, QStringLiteral("ac3"));
+    const QString channels = LookUp(profile, state, Channels, QStringLiteral("2"));
+    const QString mp3Mode = LookUp(profile, state, Mp3Encode, VbrMode);
     const bool vbr = mp3Mode == VbrMode;
-    const QString mp3Rate =
-        vbr ? LookUpProfileValue(profile, profile::VbrQuality, state.vbrQuality, QStringLiteral("6"))
-            : LookUpProfileValue(profile, profile::AbrCbrBitrate, state.abrCbrBitrate, QStringLiteral("224"));
-    const QString size =
-        state.selectSize ? LookUpProfileValue(profile, profile::VideoSize, state.videoSize, QStringLiteral("640:480"))
-                         : state.width + QLatin1Char(':') + state.height;
-    const QString audioBitrate = ExceedsMp2Bitrate(state.audioCodecText, state.audioBitrate)
-                                     ? QString::number(Mp2MaxBitrate)
-                                     : state.audioBitrate;
+    const QString mp3Rate = vbr ? LookUp(profile, state, VbrQuality, QStringLiteral("6"))
+                                : LookUp(profile, state, AbrCbrBitrate, QStringLiteral("224"));
+    const QString size = state.selectSize ? LookUp(profile, state, VideoSize, QStringLiteral("640:480"))
+                                          : state.width + QLatin1Char(':') + state.height;
+    const QString& audioCodecText = state[AudioCodec].text;
+    const QString& typedBitrate = state[AudioBitrate].text;
+    const QString audioBitrate =
+        ExceedsMp2Bitrate(audioCodecText, typedBitrate) ? QString::number(Mp2MaxBitrate) : typedBitrate;
 
     QString audioEncoder;
     QString audioSwitch;
     QString audioOptions;
-    if (state.audioCodecText == Mp3Caption) {
+    if (audioCodecText == Mp3Caption) {
         audioEncoder = QStringLiteral("mp3lame");
         audioSwitch = QStringLiteral("-lameopts");
         audioOptions = vbr ? QStringLiteral("vbr=2:q=") + mp3Rate : mp3Mode + QStringLiteral(":br=") + mp3Rate;
-    } else if (state.audioCodecText == PcmCaption) {
+    } else if (audioCodecText == PcmCaption) {
         audioEncoder = QStringLiteral("pcm");
     } else {
         audioEncoder = QStringLiteral("lavc");
@@ -65,11 +68,11 @@ QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile&
     }
 
     const QString videoOptions = QStringLiteral("vcodec=") + videoCodec + QStringLiteral(":vbitrate=") +
-                                 state.videoBitrate + QStringLiteral(":mbd=2:") +
+                                 state[VideoBitrate].text + QStringLiteral(":mbd=2:") +
                                  (autoAspect ? QStringLiteral("autoaspect") : QStringLiteral("aspect=") + aspect);
 
     // Empty pieces keep the blanks around them.
     return QStringLiteral(" -ovc lavc -lavcopts ") + videoOptions + QStringLiteral(" -oac ") + audioEncoder +
            QLatin1Char(' ') + audioSwitch + QLatin1Char(' ') + audioOptions + QStringLiteral(" -channels ") + channels +
-           QStringLiteral(" -vf scale=") + size + QStringLiteral(" -srate ") + state.sampleRate;
+           QStringLiteral(" -vf scale=") + size + QStringLiteral(" -srate ") + state[SampleRate].text;
 }

@@ -1,33 +1,36 @@
 #pragma once
 
+#include "profiles/ProfileSections.h"
+
 #include <QString>
+
+#include <array>
 
 class TIniFile;
 
-// What the option builder needs of the Output Settings dialog: the selected position of each
-// choose-only box (-1 for none), the texts of the boxes whose text counts, the size mode and the
-// manual size. The dialog fills it from its controls at the moment of a build.
-struct OutputSettingsState {
-    int videoCodec = -1;
-    QString videoBitrate;
-    int aspect = -1;
-    bool selectSize = true;
-    int videoSize = -1;
-    QString width;
-    QString height;
-    int audioCodec = -1;
-    QString audioCodecText;
-    QString audioBitrate;
-    int mp3Encode = -1;
-    int vbrQuality = -1;
-    int abrCbrBitrate = -1;
-    int channels = -1;
-    QString sampleRate;
+// One box of the Output Settings dialog: the position of the selected choice (-1 for none) and the
+// text the box shows (the selected caption, or what was typed into an editable box).
+struct ProfileChoice {
+    int position = -1;
+    QString text;
 };
 
-// Key "value" + position of `section`; the key formed from -1 normally does not exist, so nothing
-// selected gives `defaultValue`, and so does a missing profile file.
-QString LookUpProfileValue(const TIniFile& profile, const QString& section, int position, const QString& defaultValue);
+// The current output settings as the Output Settings dialog gives and takes them: the choice of each
+// setting's box, the size mode and the manual size. Positions count in the sections of the profile
+// the choices were loaded from, which is where the option builder looks their values up.
+struct OutputSettingsState {
+    std::array<ProfileChoice, ProfileSettingCount> choices;
+    bool selectSize = true;
+    QString width;
+    QString height;
+
+    ProfileChoice& operator[](ProfileSetting setting) { return choices[static_cast<size_t>(setting)]; }
+    const ProfileChoice& operator[](ProfileSetting setting) const { return choices[static_cast<size_t>(setting)]; }
+};
+
+// Key "value" + position of the setting's section; the key formed from -1 normally does not exist,
+// so nothing selected gives `defaultValue`, and so does a missing profile file.
+QString LookUpProfileValue(const TIniFile& profile, ProfileSetting setting, int position, const QString& defaultValue);
 
 // The highest audio bitrate MP2 takes, in kbit/s.
 inline constexpr int Mp2MaxBitrate = 128;

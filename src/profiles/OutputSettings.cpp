@@ -1,7 +1,5 @@
 #include "profiles/OutputSettings.h"
 
-#include "base/Fonts.h"
-#include "base/Widgets.h"
 #include "platform/Services.h"
 #include "prefs/IniFile.h"
 #include "profiles/ProfileSections.h"
@@ -16,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <vector>
@@ -31,39 +28,79 @@ constexpr int MaxChoices = 4096;
 constexpr int PopupMargin = 40;
 // However long a caption, an open list stays narrower than a small screen.
 constexpr int MaxPopupWidth = 640;
-
-QComboBox* makeBox(QWidget* parent, const char* name, const QString& section, bool editable, const QRect& geometry) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(editable);
-    if (editable)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    // The section name is the box's hint; the description rule finds the box's section through it.
-    box->setToolTip(section);
-    box->setAccessibleName(section);
-    box->setGeometry(geometry);
-    return box;
-}
 } // namespace
 
-TopSettingForm::TopSettingForm(QWidget* mainWindow) : QDialog(nullptr), m_main(mainWindow) {
+SectionChoices ReadSectionChoices(const TIniFile& profile, ProfileSetting setting) {
+    const QString section = SectionOf(setting);
+    SectionChoices choices;
+    const int items = std::min(profile.ReadInteger(section, profile::ItemsKey, 0), MaxChoices);
+    for (int n = 0; n < items; ++n)
+        choices.captions << profile.ReadString(section, profile::CaptionKey + QString::number(n), QString());
+    const int index = profile.ReadInteger(section, profile::IndexKey, -1);
+    choices.index = index >= 0 && index < choices.captions.size() ? index : -1;
+    return choices;
+}
+
+std::optional<FailedCheck> FirstFailedCheck(const OutputSettingsState& values) {
+    using enum ProfileSetting;
+    const auto whole = [](const QString& text) {
+        return ParseWholeNumber(text).has_value();
+    };
+    const bool manual = !values.selectSize;
+    if (!whole(values[VideoBitrate].text))
+        return FailedCheck{QStringLiteral("Invalid Video Bitrate"), QStringLiteral("The video bitrate is invalid."),
+                           "cmbVbitrate", std::nullopt};
+    if (manual && !whole(values.width))
+        return FailedCheck{QStringLiteral("Invalid Width"), QStringLiteral("The output width is invalid."), "edtWidth",
+                           std::nullopt};
+    if (manual && !whole(values.height))
+        return FailedCheck{QStringLiteral("Invalid Height"), QStringLiteral("The output height is invalid."),
+                           "edtHeight", std::nullopt};
+    if (!whole(values[SampleRate].text))
+        return FailedCheck{QStringLiteral("Invalid Sample Rate"), QStringLiteral("The sample rate is invalid."),
+                           "cmbSrate", std::nullopt};
+    // Checked whatever the codec, also while the MP3 panel hides the box.
+    if (!whole(values[AudioBitrate].text))
+        return FailedCheck{QStringLiteral("Invalid Audio Bitrate"), QStringLiteral("The Audio bitrate is invalid."),
+                           "cmbAbitrate", std::nullopt};
+    if (ExceedsMp2Bitrate(values[AudioCodec].text, values[AudioBitrate].text))
+        return FailedCheck{QStringLiteral("Invalid Audio Bitrate"),
+                           QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"), "cmbAbitrate",
+                           QString::number(Mp2MaxBitrate)};
+    return std::nullopt;
+}
+
+TopSettingForm::TopSettingForm(QWidget* mainWindow)
+    : TDialogForm(mainWindow, QStringLiteral("Output Settings"), OutputSettingsClientWidth,
+                  OutputSettingsClientHeight) {
     setObjectName(QStringLiteral("opSettingForm"));
     FormCreate();
 }
 
-void TopSettingForm::FormCreate() {
-    setWindowTitle(QStringLiteral("Output Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(WindowFont());
-    setFixedSize(OutputSettingsClientWidth, OutputSettingsClientHeight);
+QComboBox* TopSettingForm::MakeBox(QWidget* parent, ProfileSetting setting, const QRect& geometry) {
+    const SettingBinding& binding = BindingOf(setting);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(binding.box));
+    box->setEditable(binding.editable);
+    if (binding.editable)
+        box->setInsertPolicy(QComboBox::NoInsert);
+    // The section name is the box's hint.
+    box->setToolTip(SectionOf(setting));
+    box->setAccessibleName(SectionOf(setting));
+    box->setGeometry(geometry);
+    m_boxes[static_cast<size_t>(setting)] = box;
+    return box;
+}
 
+void TopSettingForm::FormCreate() {
+    using enum ProfileSetting;
     QLabel* labVcodec = MakeLabel(this, nullptr, QStringLiteral("Video Codec: "), 16, 27);
-    cmbVcodec = makeBox(this, "cmbVcodec", profile::VideoCodec, false, {87, 24, 303, 21});
+    cmbVcodec = MakeBox(this, VideoCodec, {87, 24, 303, 21});
     QLabel* labVbitrate = MakeLabel(this, nullptr, QStringLiteral("Video Bitrate:"), 20, 60);
-    cmbVbitrate = makeBox(this, "cmbVbitrate", profile::VideoBitrate, true, {87, 56, 96, 21});
+    cmbVbitrate = MakeBox(this, VideoBitrate, {87, 56, 96, 21});
     MakeLabel(this, nullptr, QStringLiteral("kbit"), 185, 60);
     QLabel* labAspect = MakeLabel(this, nullptr, QStringLiteral("Aspect:"), 225, 60);
-    cmbAspect = makeBox(this, "cmbAspect", profile::Aspect, false, {268, 56, 120, 21});
+    cmbAspect = MakeBox(this, Aspect, {268, 56, 120, 21});
 
     gpbOutputSize = new QGroupBox(QStringLiteral("Output Size"), this);
     gpbOutputSize->setObjectName(QStringLiteral("gpbOutputSize"));
@@ -74,7 +111,7 @@ void TopSettingForm::FormCreate() {
     rdbSelectSize->setAccessibleName(QStringLiteral("Listed size"));
     rdbSelectSize->setGeometry(16, 29, 25, 17);
     rdbSelectSize->setChecked(true);
-    cmbVideoSize = makeBox(gpbOutputSize, "cmbVideoSize", profile::VideoSize, false, {48, 26, 297, 21});
+    cmbVideoSize = MakeBox(gpbOutputSize, VideoSize, {48, 26, 297, 21});
     rdbManualSize = new QRadioButton(QStringLiteral("Manual"), gpbOutputSize);
     rdbManualSize->setObjectName(QStringLiteral("rdbManualSize"));
     rdbManualSize->setAccessibleName(QStringLiteral("Manual"));
@@ -91,13 +128,13 @@ void TopSettingForm::FormCreate() {
     edtHeight->setGeometry(275, 65, 70, 21);
 
     QLabel* labAcodec = MakeLabel(this, nullptr, QStringLiteral("Audio Codec:"), 19, 220);
-    cmbAcodec = makeBox(this, "cmbAcodec", profile::AudioCodec, false, {87, 216, 306, 21});
+    cmbAcodec = MakeBox(this, AudioCodec, {87, 216, 306, 21});
 
     panLavc = new QWidget(this);
     panLavc->setObjectName(QStringLiteral("panLavc"));
     panLavc->setGeometry(6, 251, 377, 39);
     QLabel* labAbitrate = MakeLabel(panLavc, nullptr, QStringLiteral("Audio Bitrate:"), 12, 15);
-    cmbAbitrate = makeBox(panLavc, "cmbAbitrate", profile::AudioBitrate, true, {79, 12, 112, 21});
+    cmbAbitrate = MakeBox(panLavc, AudioBitrate, {79, 12, 112, 21});
     MakeLabel(panLavc, nullptr, QStringLiteral("Kbps"), 192, 15);
 
     // Both panels take the same place; the audio codec decides which one shows.
@@ -105,19 +142,19 @@ void TopSettingForm::FormCreate() {
     panMP3->setObjectName(QStringLiteral("panMP3"));
     panMP3->setGeometry(6, 251, 377, 46);
     labVBR = MakeLabel(panMP3, "labVBR", QStringLiteral("Encode To:"), 16, 15);
-    cmbEncodeTo = makeBox(panMP3, "cmbEncodeTo", profile::Mp3Encode, false, {79, 12, 113, 21});
+    cmbEncodeTo = MakeBox(panMP3, Mp3Encode, {79, 12, 113, 21});
     labQuality = MakeLabel(panMP3, "labQuality", QStringLiteral("Quality:"), 207, 15);
-    cmbQuality = makeBox(panMP3, "cmbQuality", profile::VbrQuality, false, {248, 12, 113, 21});
+    cmbQuality = MakeBox(panMP3, VbrQuality, {248, 12, 113, 21});
     // The bitrate box and its label stand over the quality box and its label.
     labBitrate = MakeLabel(panMP3, "labBitrate", QStringLiteral("Bitrate:"), 210, 15);
-    cmbBitrate = makeBox(panMP3, "cmbBitrate", profile::AbrCbrBitrate, true, {248, 12, 113, 21});
+    cmbBitrate = MakeBox(panMP3, AbrCbrBitrate, {248, 12, 113, 21});
     labBitrate->hide();
     cmbBitrate->hide();
 
     QLabel* labChannels = MakeLabel(this, nullptr, QStringLiteral("Channels:"), 33, 307);
-    cmbChannels = makeBox(this, "cmbChannels", profile::Channels, false, {84, 304, 130, 21});
+    cmbChannels = MakeBox(this, Channels, {84, 304, 130, 21});
     QLabel* labSrate = MakeLabel(this, nullptr, QStringLiteral("Sample Rate:"), 227, 306);
-    cmbSrate = makeBox(this, "cmbSrate", profile::SampleRate, true, {294, 303, 81, 21});
+    cmbSrate = MakeBox(this, SampleRate, {294, 303, 81, 21});
     MakeLabel(this, nullptr, QStringLiteral("HZ"), 378, 307);
 
     gpbDecription = new QGroupBox(QStringLiteral("Decription"), this);
@@ -170,7 +207,7 @@ void TopSettingForm::FormCreate() {
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    for (QComboBox* box : SettingBoxes()) {
+    for (QComboBox* box : m_boxes) {
         box->installEventFilter(this);
         if (box == cmbAcodec)
             connect(box, &QComboBox::currentIndexChanged, this, &TopSettingForm::cmbAcodecChange);
@@ -188,70 +225,69 @@ void TopSettingForm::FormCreate() {
     ShowAudioPanel();
 }
 
-QList<QComboBox*> TopSettingForm::SettingBoxes() const {
-    // The order in which a profile fills them.
-    return {cmbVcodec,  cmbVideoSize, cmbVbitrate, cmbAspect, cmbAcodec,  cmbEncodeTo,
-            cmbQuality, cmbBitrate,   cmbAbitrate, cmbSrate,  cmbChannels};
-}
-
 void TopSettingForm::LoadProfile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return;
     CurrentProfilePath = path;
     const TIniFile ini(path);
     OutputExtension = QLatin1Char('.') + ini.ReadString(profile::MainSection, profile::TypeKey, profile::DefaultType);
-    for (QComboBox* box : SettingBoxes()) {
-        FillFromSection(box, ini);
-        if (box == cmbAcodec)
+    for (int n = 0; n < ProfileSettingCount; ++n) {
+        const auto setting = static_cast<ProfileSetting>(n);
+        FillFromSection(setting, ini);
+        if (setting == ProfileSetting::AudioCodec)
             cmbAcodecChange();
-        else if (box == cmbEncodeTo)
+        else if (setting == ProfileSetting::Mp3Encode)
             cmbEncodeToChange();
     }
 }
 
-void TopSettingForm::FillFromSection(QComboBox* box, const TIniFile& profile) {
+void TopSettingForm::FillFromSection(ProfileSetting setting, const TIniFile& profile) {
+    QComboBox* box = Box(setting);
     const QSignalBlocker blocker(box);
-    const QString section = box->toolTip();
-    const int items = std::min(profile.ReadInteger(section, profile::ItemsKey, 0), MaxChoices);
+    const SectionChoices choices = ReadSectionChoices(profile, setting);
     box->clear();
+    box->addItems(choices.captions);
     int widest = 0;
-    for (int n = 0; n < items; ++n) {
-        box->addItem(profile.ReadString(section, profile::CaptionKey + QString::number(n), QString()));
-        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(n)));
-    }
+    for (const QString& caption : choices.captions)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(caption));
     // The boxes keep their places; a caption longer than its box reads in full in the open list.
     box->view()->setMinimumWidth(std::min(widest + PopupMargin, MaxPopupWidth));
-    const int index = profile.ReadInteger(section, profile::IndexKey, -1);
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
-    if (box->isEditable() && box->currentIndex() < 0)
-        box->setEditText(QString());
+    // No selection empties an editable box's text too.
+    box->setCurrentIndex(choices.index);
 }
 
-OutputSettingsState TopSettingForm::CurrentState() const {
-    OutputSettingsState state;
-    state.videoCodec = cmbVcodec->currentIndex();
-    state.videoBitrate = cmbVbitrate->currentText();
-    state.aspect = cmbAspect->currentIndex();
-    state.selectSize = rdbSelectSize->isChecked();
-    state.videoSize = cmbVideoSize->currentIndex();
-    state.width = edtWidth->text();
-    state.height = edtHeight->text();
-    state.audioCodec = cmbAcodec->currentIndex();
-    state.audioCodecText = cmbAcodec->currentText();
-    state.audioBitrate = cmbAbitrate->currentText();
-    state.mp3Encode = cmbEncodeTo->currentIndex();
-    state.vbrQuality = cmbQuality->currentIndex();
-    state.abrCbrBitrate = cmbBitrate->currentIndex();
-    state.channels = cmbChannels->currentIndex();
-    state.sampleRate = cmbSrate->currentText();
-    return state;
+OutputSettingsState TopSettingForm::Values() const {
+    OutputSettingsState values;
+    for (int n = 0; n < ProfileSettingCount; ++n)
+        values.choices[n] = {m_boxes[n]->currentIndex(), m_boxes[n]->currentText()};
+    values.selectSize = rdbSelectSize->isChecked();
+    values.width = edtWidth->text();
+    values.height = edtHeight->text();
+    return values;
+}
+
+void TopSettingForm::SetValues(const OutputSettingsState& values) {
+    for (int n = 0; n < ProfileSettingCount; ++n) {
+        QComboBox* box = m_boxes[n];
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(values.choices[n].position);
+        if (box->isEditable())
+            box->setEditText(values.choices[n].text);
+    }
+    // The two size buttons exclude each other: checking one clears the other.
+    (values.selectSize ? rdbSelectSize : rdbManualSize)->setChecked(true);
+    edtWidth->setText(values.width);
+    edtHeight->setText(values.height);
+    ShowAudioPanel();
+    ShowEncodeModeBox();
 }
 
 void TopSettingForm::DescribeBox(QComboBox* box) {
+    const auto setting = static_cast<ProfileSetting>(std::find(m_boxes.begin(), m_boxes.end(), box) - m_boxes.begin());
     const QString description =
         CurrentProfilePath.isEmpty()
             ? QString()
-            : TIniFile(CurrentProfilePath).ReadString(box->toolTip(), profile::DescriptionKey, QString());
+            : TIniFile(CurrentProfilePath).ReadString(SectionOf(setting), profile::DescriptionKey, QString());
     memDescription->setPlainText(description + QStringLiteral("\nCurrent Value: ") + box->currentText());
 }
 
@@ -264,7 +300,7 @@ void TopSettingForm::cmbVcodecChange(QComboBox* box) {
 }
 
 void TopSettingForm::ShowAudioPanel() {
-    const bool mp3 = cmbAcodec->currentText() == QStringLiteral("MP3");
+    const bool mp3 = cmbAcodec->currentText() == profile::Mp3Caption;
     panMP3->setVisible(mp3);
     panLavc->setVisible(!mp3);
 }
@@ -288,113 +324,25 @@ void TopSettingForm::cmbEncodeToChange() {
 }
 
 void TopSettingForm::btnOKClick() {
-    const auto fail = [this](const QString& title, const QString& text, QWidget* focus) {
-        platform::MessageBox(this, text, title, platform::MsgIcon::Information, platform::Ok);
-        focus->setFocus();
-    };
-    const auto whole = [](const QString& text) {
-        return ParseWholeNumber(text).has_value();
-    };
-    const bool manual = rdbManualSize->isChecked();
-    if (!whole(cmbVbitrate->currentText()))
-        return fail(QStringLiteral("Invalid Video Bitrate"), QStringLiteral("The video bitrate is invalid."),
-                    cmbVbitrate);
-    if (manual && !whole(edtWidth->text()))
-        return fail(QStringLiteral("Invalid Width"), QStringLiteral("The output width is invalid."), edtWidth);
-    if (manual && !whole(edtHeight->text()))
-        return fail(QStringLiteral("Invalid Height"), QStringLiteral("The output height is invalid."), edtHeight);
-    if (!whole(cmbSrate->currentText()))
-        return fail(QStringLiteral("Invalid Sample Rate"), QStringLiteral("The sample rate is invalid."), cmbSrate);
-    if (!whole(cmbAbitrate->currentText()))
-        return fail(QStringLiteral("Invalid Audio Bitrate"), QStringLiteral("The Audio bitrate is invalid."),
-                    cmbAbitrate);
-    if (ExceedsMp2Bitrate(cmbAcodec->currentText(), cmbAbitrate->currentText())) {
-        fail(QStringLiteral("Invalid Audio Bitrate"),
-             QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"), cmbAbitrate);
-        // Corrected after the message, so the box still shows what the user typed while it is read.
-        cmbAbitrate->setEditText(QString::number(Mp2MaxBitrate));
+    const std::optional<FailedCheck> failed = FirstFailedCheck(Values());
+    if (!failed) {
+        hide();
         return;
     }
-    hide();
+    platform::MessageBox(this, failed->text, failed->title, platform::MsgIcon::Information, platform::Ok);
+    // Corrected after the message, so the box still shows what the user typed while it is read.
+    if (failed->correctedAudioBitrate)
+        cmbAbitrate->setEditText(*failed->correctedAudioBitrate);
+    findChild<QWidget*>(QString::fromLatin1(failed->focus))->setFocus();
 }
 
 void TopSettingForm::btnCancelClick() {
     hide();
-    RestoreSnapshot(m_snapshot);
-}
-
-TopSettingForm::Snapshot TopSettingForm::TakeSnapshot() const {
-    return {cmbVcodec->currentIndex(),
-            cmbVbitrate->currentText(),
-            cmbAspect->currentIndex(),
-            rdbSelectSize->isChecked(),
-            cmbVideoSize->currentIndex(),
-            rdbManualSize->isChecked(),
-            edtWidth->text(),
-            edtHeight->text(),
-            cmbAcodec->currentIndex(),
-            cmbAbitrate->currentText(),
-            cmbEncodeTo->currentIndex(),
-            cmbQuality->currentIndex(),
-            cmbBitrate->currentText(),
-            cmbChannels->currentIndex(),
-            cmbSrate->currentText()};
-}
-
-void TopSettingForm::RestoreSnapshot(const Snapshot& snapshot) {
-    std::vector<QSignalBlocker> blockers;
-    const QList<QComboBox*> boxes = SettingBoxes();
-    blockers.reserve(boxes.size());
-    for (QComboBox* box : boxes)
-        blockers.emplace_back(box);
-    cmbVcodec->setCurrentIndex(snapshot.vcodec);
-    cmbVbitrate->setEditText(snapshot.vbitrate);
-    cmbAspect->setCurrentIndex(snapshot.aspect);
-    // The two size buttons exclude each other: checking the one that was checked clears the other.
-    if (snapshot.selectSize)
-        rdbSelectSize->setChecked(true);
-    else if (snapshot.manualSize)
-        rdbManualSize->setChecked(true);
-    cmbVideoSize->setCurrentIndex(snapshot.videoSize);
-    edtWidth->setText(snapshot.width);
-    edtHeight->setText(snapshot.height);
-    cmbAcodec->setCurrentIndex(snapshot.acodec);
-    cmbAbitrate->setEditText(snapshot.abitrate);
-    cmbEncodeTo->setCurrentIndex(snapshot.encodeTo);
-    cmbQuality->setCurrentIndex(snapshot.quality);
-    // The option builder reads this box's position, so its text brings back the matching choice.
-    const int bitrate = cmbBitrate->findText(snapshot.bitrate, Qt::MatchExactly);
-    if (bitrate >= 0)
-        cmbBitrate->setCurrentIndex(bitrate);
-    cmbBitrate->setEditText(snapshot.bitrate);
-    cmbChannels->setCurrentIndex(snapshot.channels);
-    cmbSrate->setEditText(snapshot.srate);
-    // Panels and boxes shown as the restored codec and mode ask.
-    ShowAudioPanel();
-    ShowEncodeModeBox();
+    SetValues(m_opened);
 }
 
 void TopSettingForm::FormShow() {
-    m_main->setEnabled(false);
-    m_snapshot = TakeSnapshot();
-}
-
-void TopSettingForm::FormClose() {
-    m_main->setEnabled(true);
-}
-
-void TopSettingForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CenterOver(this, m_main);
-        FormShow();
-    }
-}
-
-void TopSettingForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormClose();
+    m_opened = Values();
 }
 
 void TopSettingForm::keyPressEvent(QKeyEvent* event) {
@@ -404,10 +352,6 @@ void TopSettingForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TopSettingForm::reject() {
-    hide();
 }
 
 bool TopSettingForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/Widgets.h"
 #include "profiles/OptionBuilder.h"
 
-#include <QDialog>
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -12,9 +15,30 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+// The choices a profile gives one setting: the captions in order and the position selected after a
+// load (-1 for none).
+struct SectionChoices {
+    QStringList captions;
+    int index = -1;
+};
+
+// The setting's section of `profile`; a count above what any real profile lists is cut there.
+SectionChoices ReadSectionChoices(const TIniFile& profile, ProfileSetting setting);
+
+// The first of the OK checks that `values` fail: the message and the control that takes the focus,
+// and for an MP2 bitrate above the limit the text the audio bitrate becomes.
+struct FailedCheck {
+    QString title;
+    QString text;
+    const char* focus;
+    std::optional<QString> correctedAudioBitrate;
+};
+std::optional<FailedCheck> FirstFailedCheck(const OutputSettingsState& values);
+
 // The Output Settings dialog: the eleven settings of the loaded profile, the output size and a
-// one-line help text. Its controls are the current output settings; the option builder reads them.
-class TopSettingForm : public QDialog {
+// one-line help text. What its controls hold are the current output settings, which it gives as one
+// OutputSettingsState for the option builder.
+class TopSettingForm : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -25,6 +49,34 @@ public:
     QString OutputExtension;
     // Full path of the profile loaded last; empty until the first load.
     QString CurrentProfilePath;
+
+    void LoadProfile(const QString& path);
+    // The current output settings, whether the dialog is open or not.
+    OutputSettingsState Values() const;
+    // Puts `values` into the controls without running the change rules; the panels then show as the
+    // codec and the encode mode ask.
+    void SetValues(const OutputSettingsState& values);
+
+    void btnOKClick();
+    void btnCancelClick();
+    void cmbVcodecEnter(QComboBox* box);
+    void cmbVcodecChange(QComboBox* box);
+    void cmbAcodecChange();
+    void cmbEncodeToChange();
+
+protected:
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    QComboBox* MakeBox(QWidget* parent, ProfileSetting setting, const QRect& geometry);
+    QComboBox* Box(ProfileSetting setting) const { return m_boxes[static_cast<size_t>(setting)]; }
+    void FillFromSection(ProfileSetting setting, const TIniFile& profile);
+    void ShowAudioPanel();
+    void ShowEncodeModeBox();
+    void DescribeBox(QComboBox* box);
 
     QComboBox* cmbVcodec = nullptr;
     QComboBox* cmbVbitrate = nullptr;
@@ -52,56 +104,8 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    void LoadProfile(const QString& path);
-    // The controls as the option builder reads them.
-    OutputSettingsState CurrentState() const;
-
-    void btnOKClick();
-    void btnCancelClick();
-    void cmbVcodecEnter(QComboBox* box);
-    void cmbVcodecChange(QComboBox* box);
-    void cmbAcodecChange();
-    void cmbEncodeToChange();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // The close box: hide and leave the values as they are, unchecked.
-    void reject() override;
-
-private:
-    // The fifteen values that Cancel puts back.
-    struct Snapshot {
-        int vcodec = -1;
-        QString vbitrate;
-        int aspect = -1;
-        bool selectSize = true;
-        int videoSize = -1;
-        bool manualSize = false;
-        QString width;
-        QString height;
-        int acodec = -1;
-        QString abitrate;
-        int encodeTo = -1;
-        int quality = -1;
-        QString bitrate;
-        int channels = -1;
-        QString srate;
-    };
-
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    QList<QComboBox*> SettingBoxes() const;
-    void FillFromSection(QComboBox* box, const TIniFile& profile);
-    void ShowAudioPanel();
-    void ShowEncodeModeBox();
-    void DescribeBox(QComboBox* box);
-    Snapshot TakeSnapshot() const;
-    void RestoreSnapshot(const Snapshot& snapshot);
-
-    QWidget* m_main;
-    Snapshot m_snapshot;
+    // The eleven boxes by ProfileSetting.
+    std::array<QComboBox*, ProfileSettingCount> m_boxes{};
+    // The values at the opening, which Cancel puts back.
+    OutputSettingsState m_opened;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // Section and key names of the profile files (Profiles/<name>.bpf), in one place for the loader,
 // the description box and the option builder.
 namespace profile {
@@ -10,22 +12,64 @@ inline const QString MainSection = QStringLiteral("Main");
 inline const QString TypeKey = QStringLiteral("Type");
 inline const QString DefaultType = QStringLiteral("avi");
 
-inline const QString VideoCodec = QStringLiteral("Video Codec");
-inline const QString VideoSize = QStringLiteral("Video Size");
-inline const QString VideoBitrate = QStringLiteral("Video Bitrate");
-inline const QString Aspect = QStringLiteral("Aspect");
-inline const QString AudioCodec = QStringLiteral("Audio Codec");
-inline const QString Mp3Encode = QStringLiteral("MP3 Encode");
-inline const QString VbrQuality = QStringLiteral("VBR Quality");
-inline const QString AbrCbrBitrate = QStringLiteral("ABR CBR Bitrate");
-inline const QString AudioBitrate = QStringLiteral("Audio Bitrate");
-inline const QString SampleRate = QStringLiteral("Sample Rate");
-inline const QString Channels = QStringLiteral("Channels");
-
 inline const QString ItemsKey = QStringLiteral("Items");
 inline const QString CaptionKey = QStringLiteral("Caption"); // + N
 inline const QString IndexKey = QStringLiteral("Index");
 inline const QString ValueKey = QStringLiteral("value"); // + N
 inline const QString DescriptionKey = QStringLiteral("Description");
 
+// Audio codec captions with a fixed meaning, and the MP3 mode value of variable bit rate; all
+// compared exactly, case included.
+inline const QString Mp3Caption = QStringLiteral("MP3");
+inline const QString PcmCaption = QStringLiteral("PCM");
+inline const QString Mp2Caption = QStringLiteral("MP2");
+inline const QString VbrMode = QStringLiteral("vbr");
+
 } // namespace profile
+
+// The eleven settings of a profile, in the order a load fills them.
+enum class ProfileSetting {
+    VideoCodec,
+    VideoSize,
+    VideoBitrate,
+    Aspect,
+    AudioCodec,
+    Mp3Encode,
+    VbrQuality,
+    AbrCbrBitrate,
+    AudioBitrate,
+    SampleRate,
+    Channels
+};
+inline constexpr int ProfileSettingCount = 11;
+
+// Where each setting lives: its section of a profile file and the combo box of the Output Settings
+// dialog that shows it, which the user can type into when it is editable.
+struct SettingBinding {
+    const char* section;
+    const char* box;
+    bool editable;
+};
+
+// The one binding of boxes to sections, by ProfileSetting.
+inline constexpr std::array<SettingBinding, ProfileSettingCount> SettingBindings = {{
+    {"Video Codec", "cmbVcodec", false},
+    {"Video Size", "cmbVideoSize", false},
+    {"Video Bitrate", "cmbVbitrate", true},
+    {"Aspect", "cmbAspect", false},
+    {"Audio Codec", "cmbAcodec", false},
+    {"MP3 Encode", "cmbEncodeTo", false},
+    {"VBR Quality", "cmbQuality", false},
+    {"ABR CBR Bitrate", "cmbBitrate", true},
+    {"Audio Bitrate", "cmbAbitrate", true},
+    {"Sample Rate", "cmbSrate", true},
+    {"Channels", "cmbChannels", false},
+}};
+
+inline const SettingBinding& BindingOf(ProfileSetting setting) {
+    return SettingBindings[static_cast<size_t>(setting)];
+}
+
+inline QString SectionOf(ProfileSetting setting) {
+    return QString::fromLatin1(BindingOf(setting).section);
+}

@@ -1,14 +1,13 @@
 #include "about/About.h"
 #include "job/Job.h"
-#include "prefs/IniFile.h"
-#include "prefs/Preferences.h"
 #include "support/Clips.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 
 using namespace testing;
@@ -139,36 +138,52 @@ private slots:
         QVERIFY(w.idle());
     }
 
-    // Cancel forgets what was typed in the dialog; OK keeps it and writes it to Preferences.ini.
-    void settingsCancelAndOk() {
-        Window w;
-        const QString before = w.settings()->edtTempDir->text();
-        const QString typed = w.work(QStringLiteral("typed temp"));
-        for (QPushButton* button : {w.settings()->btnCancel, w.settings()->btnOK}) {
-            click(w, "tbtnSetting");
-            QVERIFY(w.settings()->isVisible());
-            QVERIFY(!w.main->isEnabled());
-            w.settings()->edtTempDir->setText(typed);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QVERIFY(!w.settings()->isVisible());
-            QVERIFY(w.main->isEnabled());
-            const bool ok = button == w.settings()->btnOK;
-            QCOMPARE(w.settings()->edtTempDir->text(), ok ? typed : before);
-            QCOMPARE(TIniFile(w.folder.path(QStringLiteral("Preferences.ini")))
-                         .ReadString(prefs::MainSection, QStringLiteral("Temp Dir"), QString()),
-                     ok ? typed : QString());
+    // Each dialog opens from its button centred over the main window, which stays disabled until the
+    // dialog hides, by its button, its close box or Escape; it hides, so the next opening shows the
+    // same dialog.
+    void dialogsOverTheMainWindow_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("closer"); // a button of the dialog, "close box" or "Escape"
+        for (const char* closer : {"", "close box", "Escape"}) {
+            const auto row = [closer](const char* opener, const char* dialog, const char* button) {
+                const QString by = *closer ? QString::fromLatin1(closer) : QString::fromLatin1(button);
+                QTest::addRow("%s, %s", dialog, qPrintable(by)) << opener << dialog << by;
+            };
+            row("tbtnAbout", "AboutForm", "btnOK");
+            row("bbtnSetting", "opSettingForm", "btnCancel");
+            row("tbtnSetting", "SettingForm", "btnOK");
         }
-        QVERIFY(scripted().messages.isEmpty());
     }
-
-    void aboutShowsAndCloses() {
+    void dialogsOverTheMainWindow() {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, closer);
         Window w;
-        click(w, "tbtnAbout");
-        QVERIFY(w.main->AboutForm->isVisible());
-        QVERIFY(!w.main->isEnabled());
-        QTest::mouseClick(w.main->AboutForm->btnOK, Qt::LeftButton);
-        QVERIFY(!w.main->AboutForm->isVisible());
-        QVERIFY(w.main->isEnabled());
+        QVERIFY(QTest::qWaitForWindowExposed(w.main));
+        const QList<QDialog*> dialogs{w.forms.AboutForm.get(), w.forms.opSettingForm.get(), w.forms.SettingForm.get()};
+        const auto found =
+            std::find_if(dialogs.begin(), dialogs.end(), [&](const QDialog* d) { return d->objectName() == dialog; });
+        QVERIFY(found != dialogs.end());
+        const QPointer<QDialog> shown = *found;
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(w.control<QAbstractButton>(qPrintable(opener)), Qt::LeftButton);
+            QVERIFY(shown->isVisible());
+            QVERIFY(!w.main->isEnabled());
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            const QPoint offset = shown->frameGeometry().center() - w.main->frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+            if (closer == QStringLiteral("close box"))
+                QVERIFY(shown->close());
+            else if (closer == QStringLiteral("Escape"))
+                QTest::keyClick(shown, Qt::Key_Escape);
+            else
+                QTest::mouseClick(testing::control<QAbstractButton>(*shown, qPrintable(closer)), Qt::LeftButton);
+            QVERIFY(shown);
+            QVERIFY(shown->isHidden());
+            QVERIFY(w.main->isEnabled());
+        }
         QVERIFY(scripted().messages.isEmpty());
     }
 };

@@ -169,12 +169,13 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
         main.show();
-        QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), QStringLiteral("1500"));
-        forms.opSettingForm->cmbVbitrate->setEditText(QStringLiteral("999"));
+        QComboBox* vbitrate = control<QComboBox>(*forms.opSettingForm, "cmbVbitrate");
+        QCOMPARE(vbitrate->currentText(), QStringLiteral("1500"));
+        vbitrate->setEditText(QStringLiteral("999"));
         // What the drop-down list does when the user picks an entry.
         profileBox(main)->setCurrentIndex(picked);
         emit profileBox(main)->activated(picked);
-        QCOMPARE(forms.opSettingForm->cmbVbitrate->currentText(), bitrate);
+        QCOMPARE(vbitrate->currentText(), bitrate);
         QCOMPARE(forms.opSettingForm->OutputExtension, extension);
     }
 

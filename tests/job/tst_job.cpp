@@ -21,6 +21,7 @@
 using testing::AllWell;
 using testing::dataRow;
 using testing::OneMessage;
+using testing::Policy;
 using testing::readFile;
 using testing::scripted;
 using testing::Window;
@@ -108,12 +109,12 @@ private slots:
         if (setup == QLatin1String("read-only folder"))
             QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner);
         if (setup == QLatin1String("read-only output")) {
-            w.settings()->rdbOverWrite->setChecked(true);
+            w.policy(Policy::Overwrite);
             writeFile(path, "the user's");
             QFile::setPermissions(path, QFile::ReadOwner);
         }
         if (setup == QLatin1String("no temp folder")) {
-            w.settings()->edtTempDir->setText(chosenTemp);
+            w.tempDir(chosenTemp);
             writeFile(w.folder.path(QStringLiteral("temp")), "a file where the folder should be");
         }
         const QByteArray input = readFile(w.work(QStringLiteral("in 1.avi")));
@@ -172,7 +173,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        (rename ? w.settings()->rdbRename : w.settings()->rdbOverWrite)->setChecked(true);
+        w.policy(rename ? Policy::Rename : Policy::Overwrite);
         writeFile(w.output()->text(), "old");
         w.runJob();
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("The joining is completed successfully.")});
@@ -183,7 +184,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->rdbRename->setChecked(true);
+        w.policy(Policy::Rename);
         w.main->opSettingForm->OutputExtension = QStringLiteral(".mpg");
         const QString output = w.work(QStringLiteral("out/movie.mpg"));
         const QString indexed = w.work(QStringLiteral("out/movie_1.mpg"));
@@ -205,7 +206,7 @@ private slots:
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         const QString output = w.output()->text();
         writeFile(output + QStringLiteral("/inside"), "a file in a folder of the output's name");
         w.runJob();
@@ -229,7 +230,7 @@ private slots:
         for (const QString& input : inputs)
             w.addRow(input, QStringLiteral("00:00:30"));
         const QString temp = w.work(QStringLiteral("t \"m\" p é"));
-        w.settings()->edtTempDir->setText(temp);
+        w.tempDir(temp);
         const QString output = w.work(QStringLiteral("out/fin \"al\" ñ.avi"));
         w.output()->setText(output);
         // The option builder has its own tests; here it only has to reach the encoder.
@@ -386,7 +387,7 @@ private slots:
         };
         w.encoder->script(AllWell);
         w.addRows(2);
-        w.settings()->edtTempDir->setText(expand(setting));
+        w.tempDir(expand(setting));
         w.runJob();
         const QList<QStringList> runs = w.encoder->runs();
         QCOMPARE(runs.size(), 3);

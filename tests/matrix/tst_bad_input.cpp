@@ -13,6 +13,7 @@ using testing::AllWell;
 using testing::dataRow;
 using testing::MatrixWindow;
 using testing::OneMessage;
+using testing::Policy;
 using testing::readFile;
 using testing::scripted;
 using testing::UntouchedFiles;
@@ -115,7 +116,7 @@ private slots:
         MatrixWindow w;
         w.encoder->script(script);
         w.addRows(2);
-        w.settings()->rdbOverWrite->setChecked(true);
+        w.policy(Policy::Overwrite);
         if (existing)
             writeFile(w.output()->text(), "the user's earlier output");
         UntouchedFiles files;
@@ -228,7 +229,7 @@ private slots:
 
         // The settings dialog writes its values in place and keeps every other line.
         w.main->tbtnSettingClick();
-        w.settings()->edtTempDir->setText(w.work(QStringLiteral("chosen temp")));
+        w.tempDir(w.work(QStringLiteral("chosen temp")));
         clock.restart();
         w.settings()->btnOKClick();
         qInfo() << "settings written in" << clock.elapsed() << "ms";

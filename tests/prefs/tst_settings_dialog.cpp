@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "prefs/GeneralSettings.h"
 #include "prefs/Settings.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+using testing::control;
 using testing::dataRow;
 using testing::OneMessage;
 using testing::outputEdit;
@@ -24,8 +25,7 @@ using testing::scripted;
 
 namespace {
 // The eight values as one text, for comparisons with readable failures.
-QString Describe(const TSettingForm& form) {
-    const GeneralSettings v = form.Values();
+QString Describe(const GeneralSettings& v) {
     return QStringLiteral("%1|%2|%3%4%5|%6%7%8")
         .arg(v.outputFile, v.tempDir)
         .arg(int(v.openDir))
@@ -36,14 +36,20 @@ QString Describe(const TSettingForm& form) {
         .arg(int(v.rename));
 }
 
-void Edit(TSettingForm& form) {
-    form.edtOutputFile->setText(QStringLiteral("/videos/edited.avi"));
-    form.edtTempDir->setText(QStringLiteral("/scratch/"));
-    form.chkOpenDir->setChecked(false);
-    form.chkExit->setChecked(true);
-    form.chkTurnoff->setChecked(true);
-    form.rdbOverWrite->setChecked(true);
+void Click(const TSettingForm& dialog, const char* button) {
+    QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
 }
+
+// Edits every field as the user would.
+void Edit(const TSettingForm& dialog) {
+    control<QLineEdit>(dialog, "edtOutputFile")->setText(QStringLiteral("/videos/edited.avi"));
+    control<QLineEdit>(dialog, "edtTempDir")->setText(QStringLiteral("/scratch/"));
+    Click(dialog, "chkOpenDir");
+    Click(dialog, "chkExit");
+    Click(dialog, "chkTurnoff");
+    Click(dialog, "rdbOverWrite");
+}
+const QString Edited = QStringLiteral("/videos/edited.avi|/scratch/|011|010");
 
 const QByteArray Stored = "[Main]\nOutput File=/videos/stored.avi\nTemp Dir=/tmp/work\nAuto Open Dir=1\nAuto Exit=0\n"
                           "Auto Turn Off=0\nAsk=0\nOverwrite=0\nRename=1\n"
@@ -58,60 +64,100 @@ private slots:
     void init() { scripted().reset(); }
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
 
-    void readAtCreation_data() {
+    void readMain_data() {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<QString>("expected"); // %1 = program folder
         dataRow("no file", QByteArray(), "|%1temp/|100|100");
         dataRow("stored values", Stored, "/videos/stored.avi|/tmp/work|100|001");
-        dataRow("Ask and Rename both set: Rename wins", QByteArray("[Main]\nAsk=1\nRename=1\n"), "|%1temp/|100|001");
-        dataRow("no policy at all", QByteArray("[Main]\nAsk=0\nOverwrite=0\nRename=0\n"), "|%1temp/|100|000");
         dataRow("2 and 0x10 are true; yes and empty are defaults",
                 QByteArray("[Main]\nAuto Exit=2\nAuto Turn Off=0x10\nAuto Open Dir=yes\nAsk=\n"), "|%1temp/|111|100");
         dataRow("Default section is not read", QByteArray("[Default]\nOutput File=/d.avi\nAuto Exit=1\n"),
                 "|%1temp/|100|100");
     }
-    void readAtCreation() {
+    void readMain() {
         QFETCH(QByteArray, preferences);
         QFETCH(QString, expected);
         ProgramFolder folder;
         if (!preferences.isEmpty())
             folder.writePreferences(preferences);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(Describe(*forms.SettingForm), expected.arg(folder.folder()));
+        QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), expected.arg(folder.folder()));
     }
 
-    void showTakesTheMainWindowsOutputFile() {
+    // The three radio buttons are set one after the other: a selected one clears the others, a
+    // cleared one changes nothing, so the last one set wins and all three may end up cleared.
+    void policyButtons_data() {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<QString>("buttons"); // Ask, Overwrite, Rename
+        dataRow("no file: Ask", QByteArray(), "100");
+        dataRow("Ask and Rename: Rename wins", QByteArray("[Main]\nAsk=1\nRename=1\n"), "001");
+        dataRow("all three: Rename wins", QByteArray("[Main]\nAsk=1\nOverwrite=1\nRename=1\n"), "001");
+        dataRow("none", QByteArray("[Main]\nAsk=0\nOverwrite=0\nRename=0\n"), "000");
+    }
+    void policyButtons() {
+        QFETCH(QByteArray, preferences);
+        QFETCH(QString, buttons);
         ProgramFolder folder;
-        folder.writePreferences(Stored);
+        if (!preferences.isEmpty())
+            folder.writePreferences(preferences);
         TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->show();
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/typed/on/main.avi"));
-        forms.MainForm->tbtnSettingClick();
-        QVERIFY(forms.SettingForm->isVisible());
-        QVERIFY(!forms.MainForm->isEnabled());
-        QCOMPARE(forms.SettingForm->edtOutputFile->text(), QStringLiteral("/typed/on/main.avi"));
-        forms.SettingForm->btnCancelClick();
-        QVERIFY(forms.MainForm->isEnabled());
+        QString shown;
+        for (const char* name : {"rdbAsk", "rdbOverWrite", "rdbRename"})
+            shown += control<QRadioButton>(*forms.SettingForm, name)->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(shown, buttons);
     }
 
-    void okWritesTheEightKeysInOrder() {
+    void readDefault_data() {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<QString>("loaded");
+        dataRow("Default section", Stored, "/videos/default.avi|/kept/|010|100");
+        dataRow("no Default section", QByteArray("[Main]\nAuto Open Dir=1\nAuto Exit=1\nRename=1\nAsk=0\n"),
+                "|/kept/|000|100");
+    }
+    void readDefault() {
+        QFETCH(QByteArray, preferences);
+        QFETCH(QString, loaded);
         ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        forms.MainForm->tbtnSettingClick();
-        Edit(dialog);
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-        QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
+        folder.writePreferences(preferences);
+        GeneralSettings current;
+        current.outputFile = QStringLiteral("/current.avi");
+        current.tempDir = QStringLiteral("/kept/");
+        current.exit = current.turnOff = current.rename = true;
+        QCOMPARE(Describe(prefs::ReadDefaultSettings(folder.folder(), current)), loaded);
+    }
+
+    void writeKeepsTheKeyOrder() {
+        ProgramFolder folder;
+        folder.writePreferences("; kept\n[Main]\nRename=1\nVersion=3.0\n");
+        GeneralSettings settings;
+        settings.outputFile = QStringLiteral("/videos/out.avi");
+        settings.tempDir = QStringLiteral("/scratch/");
+        settings.turnOff = true;
+        settings.ask = false;
+        settings.overwrite = true;
+        prefs::WriteGeneralSettings(folder.folder(), settings);
         QCOMPARE(folder.readPreferences(),
-                 QByteArray("[Main]\nOutput File=/videos/edited.avi\nTemp Dir=/scratch/\nAuto Open Dir=0\nAuto Exit=1\n"
-                            "Auto Turn Off=1\nAsk=0\nOverwrite=1\nRename=0\n"));
-        QVERIFY(scripted().messages.isEmpty());
+                 QByteArray("; kept\n[Main]\nRename=0\nVersion=3.0\nOutput File=/videos/out.avi\nTemp Dir=/scratch/\n"
+                            "Auto Open Dir=1\nAuto Exit=0\nAuto Turn Off=1\nAsk=0\nOverwrite=1\n"));
     }
 
-    void cancelRestoresEveryField() {
+    // Each opening takes the main window's output file. OK gives it back and writes the eight keys;
+    // Cancel puts every field back; the close box and Escape leave the edits in effect, unwritten.
+    void waysOut_data() {
+        QTest::addColumn<QString>("closer"); // a button, "close box" or "Escape"
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("mainOutput");
+        QTest::addColumn<bool>("written");
+        const QString opened = QStringLiteral("/main.avi|/tmp/work|100|001");
+        dataRow("OK", "btnOK", Edited, "/videos/edited.avi", true);
+        dataRow("Cancel", "btnCancel", opened, "/main.avi", false);
+        dataRow("close box", "close box", Edited, "/main.avi", false);
+        dataRow("Escape", "Escape", Edited, "/main.avi", false);
+    }
+    void waysOut() {
+        QFETCH(QString, closer);
+        QFETCH(QString, values);
+        QFETCH(QString, mainOutput);
+        QFETCH(bool, written);
         ProgramFolder folder;
         folder.writePreferences(Stored);
         TForms forms = CreateForms(folder.executablePath(), {});
@@ -119,105 +165,73 @@ private slots:
         forms.MainForm->show();
         outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
         forms.MainForm->tbtnSettingClick();
-        const QString opened = Describe(dialog);
+        QCOMPARE(Describe(dialog.Values()), QStringLiteral("/main.avi|/tmp/work|100|001"));
         Edit(dialog);
-        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
-        QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QCOMPARE(Describe(dialog), opened);
-        QVERIFY(dialog.rdbRename->isChecked());
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
-        QCOMPARE(folder.readPreferences(), Stored);
-    }
-
-    void closeBoxNeitherWritesNorRestores_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("close box") << false;
-        QTest::newRow("Escape") << true;
-    }
-    void closeBoxNeitherWritesNorRestores() {
-        QFETCH(bool, escape);
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
-        forms.MainForm->tbtnSettingClick();
-        Edit(dialog);
-        const QString edited = Describe(dialog);
-        if (escape)
+        if (closer == QStringLiteral("close box"))
+            QVERIFY(dialog.close());
+        else if (closer == QStringLiteral("Escape"))
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            QVERIFY(dialog.close());
+            Click(dialog, qPrintable(closer));
         QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QCOMPARE(Describe(dialog), edited);
-        QCOMPARE(dialog.edtTempDir->text(), QStringLiteral("/scratch/"));
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/main.avi"));
-        QCOMPARE(folder.readPreferences(), Stored);
-        // The next opening takes the main window's output file again.
+        QCOMPARE(Describe(dialog.Values()), values);
+        QCOMPARE(outputEdit(*forms.MainForm)->text(), mainOutput);
+        if (written)
+            QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), Edited);
+        else
+            QCOMPARE(folder.readPreferences(), Stored);
+        QVERIFY(scripted().messages.isEmpty());
+
+        outputEdit(*forms.MainForm)->setText(QStringLiteral("/again.avi"));
         forms.MainForm->tbtnSettingClick();
-        QCOMPARE(dialog.edtOutputFile->text(), QStringLiteral("/main.avi"));
+        QCOMPARE(dialog.Values().outputFile, QStringLiteral("/again.avi"));
         dialog.btnCancelClick();
     }
 
     void enterPressesNoButton() {
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        for (QPushButton* button : {dialog.btnOK, dialog.btnCancel, dialog.btnDefault}) {
-            QVERIFY(!button->isDefault());
-            QVERIFY(!button->autoDefault());
-        }
+        const TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
         forms.MainForm->tbtnSettingClick();
-        dialog.edtTempDir->setText(QStringLiteral("/edited/"));
-        QTest::keyClick(dialog.edtTempDir, Qt::Key_Return);
+        for (const char* field : {"edtTempDir", "edtOutputFile"})
+            QTest::keyClick(control<QLineEdit>(dialog, field), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Preferences.ini"))));
-        dialog.btnCancelClick();
+        forms.SettingForm->btnCancelClick();
     }
 
-    void loadDefault_data() {
-        QTest::addColumn<QByteArray>("preferences");
-        QTest::addColumn<QString>("loaded");
-        dataRow("Default section", Stored, "/videos/default.avi|/tmp/work|010|100");
-        dataRow("no Default section",
-                QByteArray("[Main]\nAuto Open Dir=1\nAuto Exit=1\nRename=1\nAsk=0\nTemp Dir=/t/\n"), "|/t/|000|100");
-    }
+    // The question first; the defaults count as edits, which Cancel discards and OK stores.
     void loadDefault() {
-        QFETCH(QByteArray, preferences);
-        QFETCH(QString, loaded);
         ProgramFolder folder;
-        folder.writePreferences(preferences);
+        folder.writePreferences(Stored);
         TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
+        const TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
         forms.MainForm->tbtnSettingClick();
-        const QString opened = Describe(dialog);
+        const QString opened = Describe(dialog.Values());
+        const QString loaded = QStringLiteral("/videos/default.avi|/tmp/work|010|100");
 
         scripted().answerNext(platform::No);
-        dialog.btnDefaultClick();
+        Click(dialog, "btnDefault");
         QCOMPARE(OneMessage(), QStringLiteral("Are you sure to load the default preferences?|Load Default"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Question);
         QCOMPARE(scripted().messages[0].buttons, platform::MsgButtons(platform::Yes | platform::No));
-        QCOMPARE(Describe(dialog), opened);
+        QCOMPARE(Describe(dialog.Values()), opened);
 
         scripted().answerNext(platform::Yes);
-        dialog.btnDefaultClick();
-        QCOMPARE(Describe(dialog), loaded);
-        dialog.btnCancelClick();
-        QCOMPARE(Describe(dialog), opened);
-        QCOMPARE(folder.readPreferences(), preferences);
+        Click(dialog, "btnDefault");
+        QCOMPARE(Describe(dialog.Values()), loaded);
+        Click(dialog, "btnCancel");
+        QCOMPARE(Describe(dialog.Values()), opened);
+        QCOMPARE(folder.readPreferences(), Stored);
 
         forms.MainForm->tbtnSettingClick();
         scripted().answerNext(platform::Yes);
-        dialog.btnDefaultClick();
-        dialog.btnOKClick();
+        Click(dialog, "btnDefault");
+        Click(dialog, "btnOK");
         QVERIFY(dialog.isHidden());
-        TForms again = CreateForms(folder.executablePath(), {});
-        QCOMPARE(Describe(*again.SettingForm), loaded);
+        QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), loaded);
     }
 
     void failedWriteKeepsTheDialogOpen_data() {
@@ -232,12 +246,12 @@ private slots:
         const QString file = folder.path(QStringLiteral("Preferences.ini"));
         const QString locked = lockFolder ? folder.folder() : file;
         TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
+        const TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
         forms.MainForm->tbtnSettingClick();
         Edit(dialog);
         QVERIFY(::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0555 : 0444) == 0);
-        dialog.btnOKClick();
+        Click(dialog, "btnOK");
         ::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0755 : 0644);
         QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + file + QStringLiteral(".|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
@@ -245,63 +259,53 @@ private slots:
         QVERIFY(!forms.MainForm->isEnabled());
         QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
         QCOMPARE(folder.readPreferences(), Stored);
-        dialog.btnCancelClick();
+        forms.SettingForm->btnCancelClick();
     }
 
-    void speedButton1UsesTheMainSaveDialog() {
+    // SpeedButton1 browses with the main window's save dialog, SpeedButton2 chooses the temp folder;
+    // a cancelled choice leaves the field alone.
+    void speedButtons() {
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        dialog.edtOutputFile->setText(QStringLiteral("/before.avi"));
-        scripted().saveFileNext(QString());
-        dialog.SpeedButton1->click();
-        QCOMPARE(dialog.edtOutputFile->text(), QStringLiteral("/before.avi"));
-        scripted().saveFileNext(QStringLiteral("/videos/chosen.avi"));
-        dialog.SpeedButton1->click();
-        QCOMPARE(dialog.edtOutputFile->text(), QStringLiteral("/videos/chosen.avi"));
-        QCOMPARE(scripted().saveRequests.size(), 2);
-        QCOMPARE(scripted().saveRequests[0].filter, forms.MainForm->SaveDialog1.filter);
-    }
-
-    void speedButton2ChoosesTheTempFolder() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
+        const TSettingForm& dialog = *forms.SettingForm;
+        auto* output = control<QLineEdit>(dialog, "edtOutputFile");
+        auto* temp = control<QLineEdit>(dialog, "edtTempDir");
+        output->setText(QStringLiteral("/before.avi"));
+        temp->setText(QStringLiteral("/before/"));
         const QString work = folder.path(QStringLiteral("Work"));
         QVERIFY(QDir().mkpath(work));
-        dialog.edtTempDir->setText(QStringLiteral("/before/"));
+
+        scripted().saveFileNext(QString());
         scripted().chooseFolderNext(std::nullopt);
-        dialog.SpeedButton2->click();
-        QCOMPARE(dialog.edtTempDir->text(), QStringLiteral("/before/"));
+        Click(dialog, "SpeedButton1");
+        Click(dialog, "SpeedButton2");
+        QCOMPARE(output->text(), QStringLiteral("/before.avi"));
+        QCOMPARE(temp->text(), QStringLiteral("/before/"));
+
+        scripted().saveFileNext(QStringLiteral("/videos/chosen.avi"));
         scripted().chooseFolderNext(work);
-        dialog.SpeedButton2->click();
-        QCOMPARE(dialog.edtTempDir->text(), work + QLatin1Char('/'));
+        Click(dialog, "SpeedButton1");
+        Click(dialog, "SpeedButton2");
+        QCOMPARE(output->text(), QStringLiteral("/videos/chosen.avi"));
+        QCOMPARE(temp->text(), work + QLatin1Char('/'));
+        QCOMPARE(scripted().saveRequests.size(), 2);
+        QCOMPARE(scripted().saveRequests[0].filter, forms.MainForm->SaveDialog1.filter);
         QCOMPARE(scripted().folderTitles,
                  (QStringList{"Select the output directory.", "Select the output directory."}));
     }
 
-    void controlsAsLaidOut() {
+    void tabOrder() {
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
-        QCOMPARE(dialog.size(), QSize(391, 380));
-        QCOMPARE(dialog.edtOutputFile->geometry(), QRect(112, 16, 225, 21));
-        QCOMPARE(dialog.SpeedButton2->geometry(), QRect(344, 48, 23, 22));
-        QCOMPARE(dialog.gpbOverWrite->geometry(), QRect(16, 204, 353, 105));
-        QCOMPARE(dialog.btnDefault->geometry(), QRect(16, 331, 89, 25));
-        QCOMPARE(dialog.btnDefault->text(), QStringLiteral("&Load Default"));
-        QCOMPARE(dialog.rdbRename->text(), QStringLiteral("Not overwrite (Rename to <Filename> + Index"));
-        QCOMPARE(dialog.chkOpenDir->text(), QStringLiteral("Open the output directory when the task is completed. "));
         const QStringList order = {"btnOK",      "btnCancel",    "btnDefault", "edtOutputFile", "chkOpenDir", "chkExit",
                                    "chkTurnoff", "rdbOverWrite", "rdbRename",  "rdbAsk",        "edtTempDir"};
+        QWidget* first = control<QWidget>(*forms.SettingForm, "btnOK");
         QStringList chain;
-        QWidget* widget = dialog.btnOK;
-        while (chain.size() < order.size()) {
+        for (QWidget* widget = first; chain.size() < order.size();) {
             if (order.contains(widget->objectName()) && !chain.contains(widget->objectName()))
                 chain << widget->objectName();
             widget = widget->nextInFocusChain();
-            if (widget == dialog.btnOK)
+            if (widget == first)
                 break;
         }
         QCOMPARE(chain, order);

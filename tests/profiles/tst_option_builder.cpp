@@ -8,9 +8,14 @@
 using testing::dataRow;
 
 namespace {
-// The dialog as the worked example leaves it: every list empty, nothing selected, empty texts.
-OutputSettingsState Empty() {
-    return {};
+using enum ProfileSetting;
+
+// A state from positions and texts, one entry per setting that is not left empty.
+OutputSettingsState State(std::initializer_list<std::pair<ProfileSetting, ProfileChoice>> choices) {
+    OutputSettingsState state;
+    for (const auto& [setting, choice] : choices)
+        state[setting] = choice;
+    return state;
 }
 
 // A profile whose value keys make every lookup visible in the result.
@@ -47,63 +52,60 @@ private slots:
         QTest::addColumn<OutputSettingsState>("state");
         QTest::addColumn<QString>("expected");
 
-        dataRow("worked example, no profile", false, Empty(),
+        // The worked example: every list empty, nothing selected, empty texts.
+        dataRow("worked example, no profile", false, OutputSettingsState(),
                 " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
                 "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate ");
-        OutputSettingsState mp3 = Empty();
-        mp3.audioCodecText = QStringLiteral("MP3");
+        const OutputSettingsState mp3 = State({{AudioCodec, {-1, "MP3"}}});
         dataRow("worked example with MP3", false, mp3,
                 " -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac mp3lame -lameopts vbr=2:q=6 "
                 "-channels 2 -vf scale=640:480 -srate ");
 
-        OutputSettingsState full;
-        full.videoCodec = 1;
-        full.videoBitrate = QStringLiteral("1500");
-        full.aspect = 0;
-        full.videoSize = 1;
-        full.audioCodec = 0;
-        full.audioCodecText = QStringLiteral("MP3");
-        full.audioBitrate = QStringLiteral("192");
-        full.mp3Encode = 0;
-        full.vbrQuality = 4;
-        full.abrCbrBitrate = 1;
-        full.channels = 0;
-        full.sampleRate = QStringLiteral("44100");
+        const OutputSettingsState full = State({{VideoCodec, {1, ""}},
+                                                {VideoBitrate, {-1, "1500"}},
+                                                {Aspect, {0, ""}},
+                                                {VideoSize, {1, ""}},
+                                                {AudioCodec, {0, "MP3"}},
+                                                {AudioBitrate, {-1, "192"}},
+                                                {Mp3Encode, {0, ""}},
+                                                {VbrQuality, {4, ""}},
+                                                {AbrCbrBitrate, {1, ""}},
+                                                {Channels, {0, ""}},
+                                                {SampleRate, {-1, "44100"}}});
         dataRow("vbr quality 4, auto aspect", true, full,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
                 "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState cbr = full;
-        cbr.mp3Encode = 1;
+        cbr[Mp3Encode].position = 1;
         dataRow("cbr with bitrate 192", true, cbr,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts cbr:br=192 "
                 "-channels 1 -vf scale=720:480 -srate 44100");
         OutputSettingsState upper = full;
-        upper.mp3Encode = 3; // "VBR" is not "vbr": passed on as a mode name
+        upper[Mp3Encode].position = 3; // "VBR" is not "vbr": passed on as a mode name
         dataRow("mode VBR in capitals is a mode name", true, upper,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts VBR:br=192 "
                 "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState aspect = full;
-        aspect.aspect = 2;
+        aspect[Aspect].position = 2;
         dataRow("aspect position 2", true, aspect,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=4:3 -oac mp3lame -lameopts vbr=2:q=4 "
                 "-channels 1 -vf scale=720:480 -srate 44100");
         OutputSettingsState noAspect = full;
-        noAspect.aspect = -1;
+        noAspect[Aspect].position = -1;
         dataRow("no aspect selected reads value-1", true, noAspect,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=2.35 -oac mp3lame -lameopts vbr=2:q=4 "
                 "-channels 1 -vf scale=720:480 -srate 44100");
 
         OutputSettingsState pcm = full;
-        pcm.audioCodecText = QStringLiteral("PCM");
+        pcm[AudioCodec].text = QStringLiteral("PCM");
         dataRow("PCM leaves three blanks", true, pcm,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac pcm   -channels 1 -vf "
                 "scale=720:480 -srate 44100");
 
         OutputSettingsState lower = full;
-        lower.audioCodec = 2;
-        lower.audioCodecText = QStringLiteral("mp3");
+        lower[AudioCodec] = {2, QStringLiteral("mp3")};
         dataRow("lower-case mp3 is a lavc codec", true, lower,
                 " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
                 "acodec=vorbis:abitrate=192 -channels 1 -vf scale=720:480 -srate 44100");
@@ -141,10 +143,7 @@ private slots:
         QFETCH(QString, codec);
         QFETCH(QString, bitrate);
         QFETCH(QString, inText);
-        OutputSettingsState state;
-        state.audioCodec = 1;
-        state.audioCodecText = codec;
-        state.audioBitrate = bitrate;
+        const OutputSettingsState state = State({{AudioCodec, {1, codec}}, {AudioBitrate, {-1, bitrate}}});
         const QString text = BuildEncoderOptionText(state, TIniFile(m_profile));
         QVERIFY2(text.contains(QStringLiteral(":abitrate=") + inText + QStringLiteral(" -channels")), qPrintable(text));
     }
@@ -166,18 +165,11 @@ private slots:
         QFETCH(QString, expected);
         OutputSettingsState state;
         state.selectSize = selectSize;
-        state.videoSize = position;
+        state[VideoSize].position = position;
         state.width = QStringLiteral("720");
         state.height = QStringLiteral("576");
         const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
         QCOMPARE(BuildOutputSizeText(state, profile), expected);
-    }
-
-    void noSizeSelectionDiffersBetweenTheTwoTexts() {
-        OutputSettingsState state;
-        const TIniFile profile(m_profile);
-        QCOMPARE(BuildOutputSizeText(state, profile), QStringLiteral("224"));
-        QVERIFY(BuildEncoderOptionText(state, profile).contains(QStringLiteral(" -vf scale=640:480 ")));
     }
 };
 

@@ -3,7 +3,6 @@
 #include "prefs/IniFile.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
-#include "profiles/ProfileSections.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 
@@ -17,9 +16,11 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testing::comboItems;
+using testing::control;
 using testing::dataRow;
 using testing::OneMessage;
 using testing::profileBox;
@@ -52,6 +53,32 @@ void selectProfile(TMainForm& main, const QString& name) {
     profileBox(main)->setCurrentIndex(profileBox(main)->findText(name));
     main.cmbProfileChange();
 }
+
+QComboBox* box(const QWidget& dialog, const char* name) {
+    return control<QComboBox>(dialog, name);
+}
+bool shown(const QWidget& dialog, const char* name) {
+    return !control<QWidget>(dialog, name)->isHidden();
+}
+
+QString WithFullProfile(const ProgramFolder& folder) {
+    folder.writeProfile(QStringLiteral("A.bpf"), Full);
+    return folder.executablePath();
+}
+
+// A shown window with the profile A.bpf = Full selected and the Output Settings dialog open.
+struct OpenDialog {
+    OpenDialog() : forms(CreateForms(WithFullProfile(folder), {})) {
+        forms.MainForm->show();
+        selectProfile(*forms.MainForm, QStringLiteral("A"));
+        forms.MainForm->bbtnSettingClick();
+    }
+    TopSettingForm& dialog() const { return *forms.opSettingForm; }
+    QString options() const { return forms.MainForm->BuildEncoderOptions(forms.MainForm->ProfilePath()); }
+
+    ProgramFolder folder;
+    TForms forms;
+};
 } // namespace
 
 class TestOutputSettings : public QObject {
@@ -62,76 +89,82 @@ private slots:
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
 
     void outputExtension_data() {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("no Main section") << QByteArray("[Video Codec]\nItems=1\n") << ".avi";
-        QTest::newRow("Type=mpg") << QByteArray("[Main]\nType=mpg\n") << ".mpg";
-        QTest::newRow("quoted type") << QByteArray("[main]\ntype= \"wmv\" \n") << ".wmv";
+        dataRow("no Main section", "P.bpf", QByteArray("[Video Codec]\nItems=1\n"), ".avi");
+        dataRow("Type=mpg", "P.bpf", QByteArray("[Main]\nType=mpg\n"), ".mpg");
+        dataRow("quoted type", "P.bpf", QByteArray("[main]\ntype= \"wmv\" \n"), ".wmv");
+        dataRow("dotted name", "Web.small.bpf", QByteArray("[Main]\nType=flv\n"), ".flv");
     }
     void outputExtension() {
+        QFETCH(QString, file);
         QFETCH(QByteArray, content);
         QFETCH(QString, extension);
         ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("P.bpf"), content);
+        folder.writeProfile(file, content);
         TForms forms = CreateForms(folder.executablePath(), {});
         QCOMPARE(forms.opSettingForm->OutputExtension, QString());
-        selectProfile(*forms.MainForm, QStringLiteral("P"));
+        selectProfile(*forms.MainForm, file.chopped(4));
         QCOMPARE(forms.opSettingForm->OutputExtension, extension);
-        QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/P.bpf")));
+        QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/") + file));
     }
 
-    void choicesAndSelection_data() {
+    void sectionChoices_data() {
         QTest::addColumn<QByteArray>("section");
-        QTest::addColumn<QStringList>("choices");
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("index");
         dataRow("three items, one caption", QByteArray("Items=3\nCaption0=800\nIndex=0\n"), QStringList{"800", "", ""},
-                0, "800");
+                0);
         dataRow("items in hexadecimal", QByteArray("Items=0x2\nCaption0=1\nCaption1=2\nIndex=1\n"),
-                QStringList{"1", "2"}, 1, "2");
+                QStringList{"1", "2"}, 1);
         dataRow("index equal to items", QByteArray("Items=2\nCaption0=1\nCaption1=2\nIndex=2\n"), QStringList{"1", "2"},
-                -1, "");
-        dataRow("no index", QByteArray("Items=1\nCaption0=1\n"), QStringList{"1"}, -1, "");
-        dataRow("negative items", QByteArray("Items=-4\nCaption0=1\nIndex=0\n"), QStringList{}, -1, "");
-        dataRow("extra captions ignored", QByteArray("Items=1\nCaption0=1\nCaption1=2\nIndex=0\n"), QStringList{"1"}, 0,
-                "1");
-        dataRow("items not a number", QByteArray("Items=two\nCaption0=1\nIndex=0\n"), QStringList{}, -1, "");
+                -1);
+        dataRow("negative index", QByteArray("Items=1\nCaption0=1\nIndex=-3\n"), QStringList{"1"}, -1);
+        dataRow("no index", QByteArray("Items=1\nCaption0=1\n"), QStringList{"1"}, -1);
+        dataRow("negative items", QByteArray("Items=-4\nCaption0=1\nIndex=0\n"), QStringList{}, -1);
+        dataRow("extra captions ignored", QByteArray("Items=1\nCaption0=1\nCaption1=2\nIndex=0\n"), QStringList{"1"},
+                0);
+        dataRow("items not a number", QByteArray("Items=two\nCaption0=1\nIndex=0\n"), QStringList{}, -1);
+        dataRow("an absurd count is cut", QByteArray("Items=0x7FFFFFFF\nCaption0=Mono\nIndex=0\n"),
+                QStringList{"Mono"} + QStringList(4095, QString()), 0);
+        dataRow("no section", QByteArray(), QStringList{}, -1);
     }
-    void choicesAndSelection() {
+    void sectionChoices() {
         QFETCH(QByteArray, section);
-        QFETCH(QStringList, choices);
-        QFETCH(int, selected);
-        QFETCH(QString, text);
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("P.bpf"), "[Video Bitrate]\n" + section);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        forms.opSettingForm->cmbVbitrate->setEditText(QStringLiteral("typed before"));
-        selectProfile(*forms.MainForm, QStringLiteral("P"));
-        QComboBox* box = forms.opSettingForm->cmbVbitrate; // editable: the caption goes into the edit field
-        QCOMPARE(comboItems(box), choices);
-        QCOMPARE(box->currentIndex(), selected);
-        QCOMPARE(box->currentText(), text);
+        QFETCH(QStringList, captions);
+        QFETCH(int, index);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("P.bpf"));
+        testing::writeFile(path, "[Channels]\n" + section + "[Other]\nItems=9\nIndex=1\n");
+        const SectionChoices read = ReadSectionChoices(TIniFile(path), ProfileSetting::Channels);
+        QCOMPARE(read.captions, captions);
+        QCOMPARE(read.index, index);
     }
 
-    void absurdItemCountDoesNotFreeze() {
+    // A load replaces each box's list and selection, an editable box's typed text included, but
+    // not the size mode and the manual size.
+    void loadKeepsOnlyTheSize() {
         ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("P.bpf"), "[Channels]\nItems=0x7FFFFFFF\nCaption0=Mono\nIndex=0\n");
+        folder.writeProfile(QStringLiteral("A.bpf"), Full);
+        folder.writeProfile(QStringLiteral("B.bpf"), "[Video Bitrate]\nItems=2\nCaption0=1\nCaption1=2\nIndex=2\n");
         TForms forms = CreateForms(folder.executablePath(), {});
-        selectProfile(*forms.MainForm, QStringLiteral("P"));
-        QCOMPARE(forms.opSettingForm->cmbChannels->itemText(0), QStringLiteral("Mono"));
-        QVERIFY(forms.opSettingForm->cmbChannels->count() <= 4096);
-    }
-
-    void dottedAndCapitalNamesAreListed() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("Web.small.bpf"), "[Main]\nType=flv\n");
-        folder.writeProfile(QStringLiteral("LOUD.BPF"), "[Main]\nType=mpg\n");
-        folder.writeProfile(QStringLiteral("Old.bpf.bak"), "[Main]\nType=bad\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(comboItems(profileBox(*forms.MainForm)), (QStringList{"LOUD", "Web.small"}));
-        selectProfile(*forms.MainForm, QStringLiteral("Web.small"));
-        QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/Web.small.bpf")));
-        QCOMPARE(forms.opSettingForm->OutputExtension, QStringLiteral(".flv"));
+        const TopSettingForm& dialog = *forms.opSettingForm;
+        selectProfile(*forms.MainForm, QStringLiteral("A"));
+        box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("typed"));
+        box(dialog, "cmbSrate")->setEditText(QStringLiteral("typed"));
+        control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
+        control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("720"));
+        control<QLineEdit>(dialog, "edtHeight")->setText(QStringLiteral("576"));
+        selectProfile(*forms.MainForm, QStringLiteral("B"));
+        QCOMPARE(comboItems(box(dialog, "cmbVbitrate")), (QStringList{"1", "2"}));
+        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QString());
+        QCOMPARE(box(dialog, "cmbSrate")->currentText(), QString()); // no section in B
+        QCOMPARE(box(dialog, "cmbVcodec")->count(), 0);
+        QVERIFY(!control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
+        const QString path = forms.MainForm->ProfilePath();
+        QCOMPARE(forms.MainForm->BuildOutputSize(path), QStringLiteral("720:576"));
+        QVERIFY(forms.MainForm->BuildEncoderOptions(path).contains(QStringLiteral(" -vf scale=720:576 ")));
     }
 
     void deletedProfileLeavesTheDialogAlone() {
@@ -141,36 +174,16 @@ private slots:
         folder.writeProfile(QStringLiteral("B.bpf"),
                             "[Main]\nType=wmv\n[Channels]\nItems=1\nCaption0=B-mono\nIndex=0\n");
         TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
+        const TopSettingForm& dialog = *forms.opSettingForm;
         selectProfile(*forms.MainForm, QStringLiteral("A"));
         QVERIFY(QFile::remove(folder.path(QStringLiteral("Profiles/A.bpf"))));
         selectProfile(*forms.MainForm, QStringLiteral("A"));
-        QCOMPARE(dialog.cmbChannels->currentText(), QStringLiteral("A-mono"));
+        QCOMPARE(box(dialog, "cmbChannels")->currentText(), QStringLiteral("A-mono"));
         selectProfile(*forms.MainForm, QStringLiteral("B"));
         selectProfile(*forms.MainForm, QStringLiteral("A"));
-        QCOMPARE(dialog.cmbChannels->currentText(), QStringLiteral("B-mono"));
+        QCOMPARE(box(dialog, "cmbChannels")->currentText(), QStringLiteral("B-mono"));
         QCOMPARE(dialog.OutputExtension, QStringLiteral(".wmv"));
         QCOMPARE(dialog.CurrentProfilePath, folder.path(QStringLiteral("Profiles/B.bpf")));
-    }
-
-    void manualSizeSurvivesLoads() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        dialog.rdbManualSize->setChecked(true);
-        dialog.edtWidth->setText(QStringLiteral("720"));
-        dialog.edtHeight->setText(QStringLiteral("576"));
-        dialog.cmbVideoSize->setCurrentIndex(1);
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        QVERIFY(dialog.rdbManualSize->isChecked());
-        QVERIFY(!dialog.rdbSelectSize->isChecked());
-        QCOMPARE(dialog.edtWidth->text(), QStringLiteral("720"));
-        QCOMPARE(dialog.cmbVideoSize->currentIndex(), 0);
-        const QString path = forms.MainForm->ProfilePath();
-        QCOMPARE(forms.MainForm->BuildOutputSize(path), QStringLiteral("720:576"));
-        QVERIFY(forms.MainForm->BuildEncoderOptions(path).contains(QStringLiteral(" -vf scale=720:576 ")));
     }
 
     void noProfileAtAll() {
@@ -180,23 +193,8 @@ private slots:
         forms.MainForm->show();
         QCOMPARE(profileBox(*forms.MainForm)->count(), 0);
         QCOMPARE(forms.opSettingForm->OutputExtension, QString());
-        QCOMPARE(forms.opSettingForm->cmbVcodec->count(), 0);
-        const QString path = forms.MainForm->ProfilePath();
-        QCOMPARE(forms.MainForm->BuildOutputSize(path), QStringLiteral("224"));
-        QCOMPARE(forms.MainForm->BuildEncoderOptions(path),
-                 QStringLiteral(" -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
-                                "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate "));
-    }
-
-    void firstShowLoadsTheStoredProfile() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), "[Main]\nType=mpg\n");
-        folder.writeProfile(QStringLiteral("B.bpf"), Full);
-        folder.writePreferences("[Main]\nProfile=1\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->show();
-        QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/B.bpf")));
-        QCOMPARE(forms.opSettingForm->cmbVcodec->currentText(), QStringLiteral("WMV"));
+        QCOMPARE(forms.opSettingForm->CurrentProfilePath, QString());
+        QCOMPARE(forms.MainForm->BuildOutputSize(forms.MainForm->ProfilePath()), QStringLiteral("224"));
     }
 
     void firstStartPicksThePlaysEverywhereProfile() {
@@ -207,12 +205,14 @@ private slots:
         main.show();
         QCOMPARE(profileBox(main)->currentIndex(), 0);
         const TIniFile profile(main.ProfilePath());
-        const TopSettingForm& dialog = *forms.opSettingForm;
-        QCOMPARE(LookUpProfileValue(profile, profile::VideoCodec, dialog.cmbVcodec->currentIndex(), QString()),
+        const OutputSettingsState values = forms.opSettingForm->Values();
+        QCOMPARE(LookUpProfileValue(profile, ProfileSetting::VideoCodec, values[ProfileSetting::VideoCodec].position,
+                                    QString()),
                  QStringLiteral("libx264"));
-        QCOMPARE(LookUpProfileValue(profile, profile::AudioCodec, dialog.cmbAcodec->currentIndex(), QString()),
+        QCOMPARE(LookUpProfileValue(profile, ProfileSetting::AudioCodec, values[ProfileSetting::AudioCodec].position,
+                                    QString()),
                  QStringLiteral("aac"));
-        QCOMPARE(dialog.OutputExtension, QStringLiteral(".mp4"));
+        QCOMPARE(forms.opSettingForm->OutputExtension, QStringLiteral(".mp4"));
         scripted().saveFileNext(QString());
         main.bbtnBrowserClick();
         QCOMPARE(scripted().saveRequests.value(0).defaultSuffix, QStringLiteral("mp4"));
@@ -245,49 +245,42 @@ private slots:
         }
         profileBox(main)->setCurrentIndex(profileBox(main)->count() - 1);
         main.cmbProfileChange();
-        QComboBox* channels = forms.opSettingForm->cmbChannels;
+        QComboBox* channels = box(*forms.opSettingForm, "cmbChannels");
         QVERIFY(channels->view()->minimumWidth() > channels->fontMetrics().horizontalAdvance(channels->itemText(0)));
     }
 
     void loadRunsBothChangeRules() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        QVERIFY(!dialog.panMP3->isHidden());
-        QVERIFY(dialog.panLavc->isHidden());
-        QVERIFY(!dialog.cmbBitrate->isHidden());
-        QVERIFY(!dialog.labBitrate->isHidden());
-        QVERIFY(dialog.cmbQuality->isHidden());
-        QCOMPARE(dialog.cmbBitrate->geometry(), dialog.cmbQuality->geometry());
-        QCOMPARE(dialog.memDescription->toPlainText(), QStringLiteral("How MP3 is encoded.\nCurrent Value: CBR"));
+        OpenDialog w;
+        const TopSettingForm& dialog = w.dialog();
+        QVERIFY(shown(dialog, "panMP3"));
+        QVERIFY(!shown(dialog, "panLavc"));
+        QVERIFY(shown(dialog, "cmbBitrate"));
+        QVERIFY(shown(dialog, "labBitrate"));
+        QVERIFY(!shown(dialog, "cmbQuality"));
+        auto* description = control<QPlainTextEdit>(dialog, "memDescription");
+        QCOMPARE(description->toPlainText(), QStringLiteral("How MP3 is encoded.\nCurrent Value: CBR"));
 
-        dialog.cmbEncodeTo->setCurrentIndex(0);
-        QVERIFY(!dialog.cmbQuality->isHidden());
-        QVERIFY(dialog.cmbBitrate->isHidden());
-        dialog.cmbAcodec->setCurrentIndex(1);
-        QVERIFY(dialog.panMP3->isHidden());
-        QVERIFY(!dialog.panLavc->isHidden());
-        QCOMPARE(dialog.memDescription->toPlainText(), QStringLiteral("\nCurrent Value: PCM"));
+        box(dialog, "cmbEncodeTo")->setCurrentIndex(0);
+        QVERIFY(shown(dialog, "cmbQuality"));
+        QVERIFY(!shown(dialog, "cmbBitrate"));
+        box(dialog, "cmbAcodec")->setCurrentIndex(1);
+        QVERIFY(!shown(dialog, "panMP3"));
+        QVERIFY(shown(dialog, "panLavc"));
+        QCOMPARE(description->toPlainText(), QStringLiteral("\nCurrent Value: PCM"));
+        w.dialog().btnCancelClick();
     }
 
     void enteringABoxDescribesIt() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        forms.MainForm->bbtnSettingClick();
+        OpenDialog w;
+        TopSettingForm& dialog = w.dialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.activateWindow();
-        dialog.cmbChannels->setFocus();
-        QTRY_COMPARE(dialog.memDescription->toPlainText(),
-                     QStringLiteral("Number of channels.\nCurrent Value: Stereo"));
-        dialog.cmbVbitrate->setEditText(QStringLiteral("999"));
-        dialog.cmbVbitrate->setFocus();
-        QTRY_COMPARE(dialog.memDescription->toPlainText(), QStringLiteral("\nCurrent Value: 999"));
+        auto* description = control<QPlainTextEdit>(dialog, "memDescription");
+        box(dialog, "cmbChannels")->setFocus();
+        QTRY_COMPARE(description->toPlainText(), QStringLiteral("Number of channels.\nCurrent Value: Stereo"));
+        box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("999"));
+        box(dialog, "cmbVbitrate")->setFocus();
+        QTRY_COMPARE(description->toPlainText(), QStringLiteral("\nCurrent Value: 999"));
         dialog.btnCancelClick();
     }
 
@@ -298,28 +291,28 @@ private slots:
         QTest::addColumn<QString>("height");
         QTest::addColumn<QString>("srate");
         QTest::addColumn<QString>("abitrate");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("focus");
-        const QString bitrateTitle = QStringLiteral("Invalid Video Bitrate");
-        const QString bitrateText = QStringLiteral("The video bitrate is invalid.");
-        dataRow("all valid", "1200", false, "", "", "44100", "128", "", "", "");
-        dataRow("leading blanks pass", "   1500", false, "", "", "44100", "128", "", "", "");
-        dataRow("-1 passes", "-1", false, "", "", "44100", "128", "", "", "");
-        dataRow("hex passes", "$5DC", false, "", "", "44100", "128", "", "", "");
-        dataRow("trailing blank fails", "1500 ", false, "", "", "44100", "128", bitrateTitle, bitrateText,
-                "cmbVbitrate");
-        dataRow("empty fails", "", false, "", "", "44100", "128", bitrateTitle, bitrateText, "cmbVbitrate");
-        dataRow("listed size ignores the width", "1200", false, "x", "", "44100", "128", "", "", "");
-        dataRow("manual width", "1200", true, "wide", "576", "44100", "128", "Invalid Width",
-                "The output width is invalid.", "edtWidth");
-        dataRow("manual height", "1200", true, "720", "", "44100", "128", "Invalid Height",
-                "The output height is invalid.", "edtHeight");
-        dataRow("video bitrate first", "x", true, "x", "x", "x", "x", bitrateTitle, bitrateText, "cmbVbitrate");
-        dataRow("sample rate", "1200", true, "720", "576", "44.1", "x", "Invalid Sample Rate",
-                "The sample rate is invalid.", "cmbSrate");
-        dataRow("audio bitrate checked while MP3 hides it", "1200", false, "", "", "44100", "", "Invalid Audio Bitrate",
-                "The Audio bitrate is invalid.", "cmbAbitrate");
+        QTest::addColumn<QString>("acodec");
+        QTest::addColumn<QString>("failure"); // title|text|focus|corrected audio bitrate
+        const QString bitrate = QStringLiteral("Invalid Video Bitrate|The video bitrate is invalid.|cmbVbitrate|");
+        dataRow("all valid", "1200", false, "", "", "44100", "128", "MP3", "");
+        dataRow("leading blanks pass", "   1500", false, "", "", "44100", "128", "MP3", "");
+        dataRow("-1 passes", "-1", false, "", "", "44100", "128", "MP3", "");
+        dataRow("hex passes", "$5DC", false, "", "", "44100", "128", "MP3", "");
+        dataRow("trailing blank fails", "1500 ", false, "", "", "44100", "128", "MP3", bitrate);
+        dataRow("empty fails", "", false, "", "", "44100", "128", "MP3", bitrate);
+        dataRow("listed size ignores the width", "1200", false, "x", "", "44100", "128", "MP3", "");
+        dataRow("manual width", "1200", true, "wide", "576", "44100", "128", "MP3",
+                "Invalid Width|The output width is invalid.|edtWidth|");
+        dataRow("manual height", "1200", true, "720", "", "44100", "128", "MP3",
+                "Invalid Height|The output height is invalid.|edtHeight|");
+        dataRow("video bitrate first", "x", true, "x", "x", "x", "x", "MP2", bitrate);
+        dataRow("sample rate", "1200", true, "720", "576", "44.1", "x", "MP3",
+                "Invalid Sample Rate|The sample rate is invalid.|cmbSrate|");
+        dataRow("audio bitrate checked while MP3 hides it", "1200", false, "", "", "44100", "", "MP3",
+                "Invalid Audio Bitrate|The Audio bitrate is invalid.|cmbAbitrate|");
+        dataRow("MP2 above 128", "1200", false, "", "", "44100", "160", "MP2",
+                "Invalid Audio Bitrate|The maximum value of audio bitrate for MP2 codec is 128|cmbAbitrate|128");
+        dataRow("MP2 at 128", "1200", false, "", "", "44100", "128", "MP2", "");
     }
     void okChecks() {
         QFETCH(QString, vbitrate);
@@ -328,177 +321,117 @@ private slots:
         QFETCH(QString, height);
         QFETCH(QString, srate);
         QFETCH(QString, abitrate);
-        QFETCH(QString, title);
-        QFETCH(QString, text);
-        QFETCH(QString, focus);
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        forms.MainForm->bbtnSettingClick();
-        QVERIFY(!forms.MainForm->isEnabled());
-        dialog.cmbVbitrate->setEditText(vbitrate);
-        (manual ? dialog.rdbManualSize : dialog.rdbSelectSize)->setChecked(true);
-        dialog.edtWidth->setText(width);
-        dialog.edtHeight->setText(height);
-        dialog.cmbSrate->setEditText(srate);
-        dialog.cmbAbitrate->setEditText(abitrate);
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-        if (title.isEmpty()) {
-            QVERIFY(scripted().messages.isEmpty());
-            QVERIFY(dialog.isHidden());
-            QVERIFY(forms.MainForm->isEnabled());
-            QCOMPARE(dialog.cmbVbitrate->currentText(), vbitrate);
-            return;
-        }
-        QCOMPARE(scripted().messages.size(), 1);
-        const testing::ShownMessage& message = scripted().messages.first();
-        QCOMPARE(message.title, title);
-        QCOMPARE(message.text, text);
-        QCOMPARE(message.icon, platform::MsgIcon::Information);
-        QCOMPARE(message.buttons, platform::MsgButtons(platform::Ok));
-        QCOMPARE(message.owner, &dialog);
-        QVERIFY(dialog.isVisible());
-        QVERIFY(!forms.MainForm->isEnabled());
-        QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
-        dialog.btnCancelClick();
+        QFETCH(QString, acodec);
+        QFETCH(QString, failure);
+        OutputSettingsState values;
+        values[ProfileSetting::VideoBitrate].text = vbitrate;
+        values.selectSize = !manual;
+        values.width = width;
+        values.height = height;
+        values[ProfileSetting::SampleRate].text = srate;
+        values[ProfileSetting::AudioBitrate].text = abitrate;
+        values[ProfileSetting::AudioCodec].text = acodec;
+        const std::optional<FailedCheck> failed = FirstFailedCheck(values);
+        const QStringList shown = failed ? QStringList{failed->title, failed->text, QString::fromLatin1(failed->focus),
+                                                       failed->correctedAudioBitrate.value_or(QString())}
+                                         : QStringList();
+        QCOMPARE(shown.join(QLatin1Char('|')), failure);
     }
 
+    // The check's message belongs to the dialog, which stays open with the focus on the box; the MP2
+    // limit corrects the box, and a second OK closes the dialog with the corrected value.
     void mp2CorrectionThenSecondOk() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        forms.MainForm->bbtnSettingClick();
-        dialog.cmbAcodec->setCurrentIndex(2);
-        dialog.cmbAbitrate->setEditText(QStringLiteral("160"));
-        dialog.btnOKClick();
+        OpenDialog w;
+        const TopSettingForm& dialog = w.dialog();
+        box(dialog, "cmbAcodec")->setCurrentIndex(2);
+        box(dialog, "cmbAbitrate")->setEditText(QStringLiteral("160"));
+        auto* ok = control<QPushButton>(dialog, "btnOK");
+        QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(OneMessage(),
                  QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128|Invalid Audio Bitrate"));
-        QCOMPARE(dialog.cmbAbitrate->currentText(), QStringLiteral("128"));
-        QCOMPARE(dialog.focusWidget(), dialog.cmbAbitrate);
+        const testing::ShownMessage& message = scripted().messages.first();
+        QCOMPARE(message.icon, platform::MsgIcon::Information);
+        QCOMPARE(message.buttons, platform::MsgButtons(platform::Ok));
+        QVERIFY(message.owner == &dialog);
+        QCOMPARE(box(dialog, "cmbAbitrate")->currentText(), QStringLiteral("128"));
+        QCOMPARE(dialog.focusWidget(), box(dialog, "cmbAbitrate"));
         QVERIFY(dialog.isVisible());
-        dialog.btnOKClick();
+        QVERIFY(!w.forms.MainForm->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(scripted().messages.size(), 1);
         QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QVERIFY(forms.MainForm->BuildEncoderOptions(forms.MainForm->ProfilePath())
-                    .contains(QStringLiteral("-oac lavc -lavcopts acodec=mp2:abitrate=128 ")));
+        QVERIFY(w.options().contains(QStringLiteral("-oac lavc -lavcopts acodec=mp2:abitrate=128 ")));
     }
 
-    void cancelRestoresTheSnapshot() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        const QString path = forms.MainForm->ProfilePath();
-        const QString before = forms.MainForm->BuildEncoderOptions(path);
-        forms.MainForm->bbtnSettingClick();
-        dialog.rdbManualSize->setChecked(true);
-        dialog.edtWidth->setText(QStringLiteral("100"));
-        dialog.cmbVcodec->setCurrentIndex(0);
-        dialog.cmbVbitrate->setEditText(QStringLiteral("5"));
-        dialog.cmbAcodec->setCurrentIndex(1);   // PCM: the plain panel shows
-        dialog.cmbEncodeTo->setCurrentIndex(0); // the quality box shows
-        dialog.cmbBitrate->setCurrentIndex(2);
-        dialog.cmbSrate->setEditText(QStringLiteral("8000"));
-        dialog.cmbChannels->setCurrentIndex(0);
-        QVERIFY(dialog.panMP3->isHidden());
-        dialog.btnCancelClick();
+    void cancelRestoresTheOpeningValues() {
+        OpenDialog w;
+        const TopSettingForm& dialog = w.dialog();
+        // A typed text that is none of the choices, kept by OK, is what Cancel brings back.
+        box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("1234"));
+        QTest::mouseClick(control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        w.forms.MainForm->bbtnSettingClick();
+        const QString before = w.options();
+        control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
+        control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("100"));
+        box(dialog, "cmbVcodec")->setCurrentIndex(0);
+        box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("5"));
+        box(dialog, "cmbAcodec")->setCurrentIndex(1);   // PCM: the plain panel shows
+        box(dialog, "cmbEncodeTo")->setCurrentIndex(0); // the quality box shows
+        box(dialog, "cmbBitrate")->setCurrentIndex(2);
+        box(dialog, "cmbSrate")->setEditText(QStringLiteral("8000"));
+        box(dialog, "cmbChannels")->setCurrentIndex(0);
+        QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QVERIFY(dialog.rdbSelectSize->isChecked());
-        QVERIFY(!dialog.rdbManualSize->isChecked());
-        QCOMPARE(dialog.edtWidth->text(), QString());
-        QCOMPARE(dialog.cmbVcodec->currentIndex(), 1);
-        QCOMPARE(dialog.cmbVbitrate->currentText(), QStringLiteral("1200"));
-        QCOMPARE(dialog.cmbAcodec->currentText(), QStringLiteral("MP3"));
-        QCOMPARE(dialog.cmbBitrate->currentIndex(), 1);
-        QCOMPARE(dialog.cmbSrate->currentText(), QStringLiteral("44100"));
+        QVERIFY(control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
+        QVERIFY(!control<QRadioButton>(dialog, "rdbManualSize")->isChecked());
+        QCOMPARE(control<QLineEdit>(dialog, "edtWidth")->text(), QString());
+        QCOMPARE(box(dialog, "cmbVcodec")->currentIndex(), 1);
+        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QStringLiteral("1234"));
+        QCOMPARE(box(dialog, "cmbAcodec")->currentText(), QStringLiteral("MP3"));
+        QCOMPARE(box(dialog, "cmbBitrate")->currentIndex(), 1);
+        QCOMPARE(box(dialog, "cmbBitrate")->currentText(), QStringLiteral("192"));
+        QCOMPARE(box(dialog, "cmbSrate")->currentText(), QStringLiteral("44100"));
         // What shows matches the restored codec and mode.
-        QVERIFY(!dialog.panMP3->isHidden());
-        QVERIFY(dialog.panLavc->isHidden());
-        QVERIFY(!dialog.cmbBitrate->isHidden());
-        QVERIFY(dialog.cmbQuality->isHidden());
-        QCOMPARE(forms.MainForm->BuildEncoderOptions(path), before);
+        QVERIFY(shown(dialog, "panMP3"));
+        QVERIFY(!shown(dialog, "panLavc"));
+        QVERIFY(shown(dialog, "cmbBitrate"));
+        QVERIFY(!shown(dialog, "cmbQuality"));
+        QCOMPARE(w.options(), before);
     }
 
     void escapeCancels() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        forms.MainForm->bbtnSettingClick();
-        dialog.cmbChannels->setCurrentIndex(0);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
-        QCOMPARE(dialog.cmbChannels->currentText(), QStringLiteral("Stereo"));
+        OpenDialog w;
+        box(w.dialog(), "cmbChannels")->setCurrentIndex(0);
+        QTest::keyClick(&w.dialog(), Qt::Key_Escape);
+        QVERIFY(w.dialog().isHidden());
+        QCOMPARE(box(w.dialog(), "cmbChannels")->currentText(), QStringLiteral("Stereo"));
     }
 
     void closeBoxKeepsAnInvalidText() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->show();
-        forms.MainForm->bbtnSettingClick();
-        dialog.cmbVbitrate->setEditText(QStringLiteral("fast"));
-        QVERIFY(dialog.close());
-        QVERIFY(dialog.isHidden());
-        QVERIFY(forms.MainForm->isEnabled());
+        OpenDialog w;
+        box(w.dialog(), "cmbVbitrate")->setEditText(QStringLiteral("fast"));
+        QVERIFY(w.dialog().close());
+        QVERIFY(w.dialog().isHidden());
         QVERIFY(scripted().messages.isEmpty());
-        QCOMPARE(dialog.cmbVbitrate->currentText(), QStringLiteral("fast"));
-        QVERIFY(forms.MainForm->BuildEncoderOptions(forms.MainForm->ProfilePath())
-                    .contains(QStringLiteral("vcodec=wmv2:vbitrate=fast:mbd=2:")));
+        QCOMPARE(box(w.dialog(), "cmbVbitrate")->currentText(), QStringLiteral("fast"));
+        QVERIFY(w.options().contains(QStringLiteral("vcodec=wmv2:vbitrate=fast:mbd=2:")));
     }
 
-    void controlsAsLaidOut() {
+    void tabOrder() {
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
-        TopSettingForm& dialog = *forms.opSettingForm;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Output Settings"));
-        QCOMPARE(dialog.size(), QSize(413, 473));
-        QVERIFY(dialog.rdbSelectSize->isChecked());
-        QCOMPARE(dialog.cmbVcodec->geometry(), QRect(87, 24, 303, 21));
-        QCOMPARE(dialog.panMP3->geometry(), QRect(6, 251, 377, 46));
-        QCOMPARE(dialog.panLavc->geometry(), QRect(6, 251, 377, 39));
-        QCOMPARE(dialog.btnCancel->geometry(), QRect(304, 437, 75, 25));
-        const QStringList editable = {"cmbVbitrate", "cmbBitrate", "cmbAbitrate", "cmbSrate"};
-        const QStringList hints = {"Video Codec",   "Video Size",  "Video Bitrate", "Aspect",
-                                   "Audio Codec",   "MP3 Encode",  "VBR Quality",   "ABR CBR Bitrate",
-                                   "Audio Bitrate", "Sample Rate", "Channels"};
-        const QStringList names = {"cmbVcodec",   "cmbVideoSize", "cmbVbitrate", "cmbAspect",
-                                   "cmbAcodec",   "cmbEncodeTo",  "cmbQuality",  "cmbBitrate",
-                                   "cmbAbitrate", "cmbSrate",     "cmbChannels"};
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            auto* box = dialog.findChild<QComboBox*>(names[i]);
-            QVERIFY2(box, qPrintable(names[i]));
-            QCOMPARE(box->toolTip(), hints[i]);
-            QCOMPARE(box->isEditable(), editable.contains(names[i]));
-        }
-        // The keyboard order, starting at the first box.
         const QStringList order = {"cmbVcodec",      "cmbVbitrate", "cmbAspect",  "rdbSelectSize", "cmbVideoSize",
                                    "rdbManualSize",  "edtWidth",    "edtHeight",  "cmbAcodec",     "cmbAbitrate",
                                    "cmbEncodeTo",    "cmbQuality",  "cmbBitrate", "cmbChannels",   "cmbSrate",
                                    "memDescription", "btnOK",       "btnCancel"};
         // Widgets without a name of their own (the edit fields inside the boxes, labels) are skipped.
+        QWidget* first = box(*forms.opSettingForm, "cmbVcodec");
         QStringList chain;
-        QWidget* widget = dialog.cmbVcodec;
-        while (chain.size() < order.size()) {
+        for (QWidget* widget = first; chain.size() < order.size();) {
             if (order.contains(widget->objectName()) && !chain.contains(widget->objectName()))
                 chain << widget->objectName();
             widget = widget->nextInFocusChain();
-            if (widget == dialog.cmbVcodec)
+            if (widget == first)
                 break;
         }
         QCOMPARE(chain, order);

@@ -54,7 +54,7 @@ const QHash<QString, QString> AudioFormats = {
 // Width times height of size choice `position` of `profile`.
 int area(const TIniFile& profile, int position) {
     const QStringList size =
-        LookUpProfileValue(profile, profile::VideoSize, position, QString()).split(QLatin1Char(':'));
+        LookUpProfileValue(profile, ProfileSetting::VideoSize, position, QString()).split(QLatin1Char(':'));
     return size.value(0).toInt() * size.value(1).toInt();
 }
 
@@ -147,6 +147,7 @@ private slots:
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
         TopSettingForm& dialog = *forms.opSettingForm;
+        QComboBox* sizes = control<QComboBox>(dialog, "cmbVideoSize");
         QVERIFY2(profileBox(main)->count() >= 6, "the shipped profiles are missing");
         QSet<QString> seen;
         for (int p = 0; p < profileBox(main)->count(); ++p) {
@@ -154,38 +155,42 @@ private slots:
             main.cmbProfileChange();
             const QString path = main.ProfilePath();
             const TIniFile ini(path);
-            int smallest = dialog.cmbVideoSize->currentIndex();
-            for (int i = 0; i < dialog.cmbVideoSize->count(); ++i)
+            int smallest = sizes->currentIndex();
+            for (int i = 0; i < sizes->count(); ++i)
                 if (area(ini, i) < area(ini, smallest))
                     smallest = i;
-            const auto add = [&](QComboBox* varied, int choice) {
+            const auto add = [&](std::optional<ProfileSetting> varied, int choice) {
                 main.cmbProfileChange();
-                if (varied && varied != dialog.cmbVideoSize)
-                    dialog.cmbVideoSize->setCurrentIndex(smallest);
-                if (varied)
-                    varied->setCurrentIndex(choice);
-                const OutputSettingsState state = dialog.CurrentState();
+                QComboBox* box = varied ? control<QComboBox>(dialog, BindingOf(*varied).box) : nullptr;
+                if (box && box != sizes)
+                    sizes->setCurrentIndex(smallest);
+                if (box)
+                    box->setCurrentIndex(choice);
+                const OutputSettingsState state = dialog.Values();
                 const QString size = main.BuildOutputSize(path);
                 const QString options = main.BuildEncoderOptions(path);
                 if (seen.contains(size + options))
                     return;
                 seen.insert(size + options);
-                const QString audioCaption = state.audioCodecText;
+                const QString audioCaption = state[ProfileSetting::AudioCodec].text;
                 const QString audio = AudioFormats.contains(audioCaption)
                                           ? audioCaption
-                                          : LookUpProfileValue(ini, profile::AudioCodec, state.audioCodec, QString());
+                                          : LookUpProfileValue(ini, ProfileSetting::AudioCodec,
+                                                               state[ProfileSetting::AudioCodec].position, QString());
                 const QString name = profileBox(main)->currentText() + QStringLiteral(" / ") +
-                                     (varied ? varied->toolTip() + QStringLiteral(" = ") + varied->itemText(choice)
-                                             : QStringLiteral("preselected"));
+                                     (box ? SectionOf(*varied) + QStringLiteral(" = ") + box->itemText(choice)
+                                          : QStringLiteral("preselected"));
                 dataRow(qPrintable(name), dialog.OutputExtension.mid(1), size, options,
-                        LookUpProfileValue(ini, profile::VideoCodec, state.videoCodec, QString()), audio);
+                        LookUpProfileValue(ini, ProfileSetting::VideoCodec, state[ProfileSetting::VideoCodec].position,
+                                           QString()),
+                        audio);
             };
-            add(nullptr, -1);
-            for (QComboBox* box : {dialog.cmbVcodec, dialog.cmbVideoSize, dialog.cmbVbitrate, dialog.cmbAspect,
-                                   dialog.cmbAcodec, dialog.cmbEncodeTo, dialog.cmbQuality, dialog.cmbBitrate,
-                                   dialog.cmbAbitrate, dialog.cmbSrate, dialog.cmbChannels})
-                for (int choice = 0; choice < box->count(); ++choice)
-                    add(box, choice);
+            add(std::nullopt, -1);
+            for (int n = 0; n < ProfileSettingCount; ++n) {
+                const auto setting = static_cast<ProfileSetting>(n);
+                for (int choice = 0; choice < control<QComboBox>(dialog, BindingOf(setting).box)->count(); ++choice)
+                    add(setting, choice);
+            }
         }
     }
     void everyChoice() {

@@ -79,9 +79,9 @@ Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& pr
     QDir().mkpath(work(QStringLiteral("out")));
     output()->setText(work(QStringLiteral("out/movie.avi")));
     main->opSettingForm->OutputExtension = QStringLiteral(".avi");
-    settings()->edtTempDir->setText(work(QStringLiteral("temp dir")));
+    tempDir(work(QStringLiteral("temp dir")));
     completion(false, false, false);
-    settings()->rdbAsk->setChecked(true);
+    policy(Policy::Ask);
 }
 
 QPlainTextEdit* Window::memo() const {
@@ -98,9 +98,25 @@ void Window::selectProfile(const QString& name) const {
 }
 
 void Window::completion(bool openFolder, bool exit, bool turnOff) const {
-    settings()->chkOpenDir->setChecked(openFolder);
-    settings()->chkExit->setChecked(exit);
-    settings()->chkTurnoff->setChecked(turnOff);
+    GeneralSettings values = settings()->Values();
+    values.openDir = openFolder;
+    values.exit = exit;
+    values.turnOff = turnOff;
+    settings()->SetValues(values);
+}
+
+void Window::policy(Policy chosen) const {
+    GeneralSettings values = settings()->Values();
+    values.ask = chosen == Policy::Ask;
+    values.overwrite = chosen == Policy::Overwrite;
+    values.rename = chosen == Policy::Rename;
+    settings()->SetValues(values);
+}
+
+void Window::tempDir(const QString& folder) const {
+    GeneralSettings values = settings()->Values();
+    values.tempDir = folder;
+    settings()->SetValues(values);
 }
 
 void Window::addRow(const QString& path, const QString& length) {

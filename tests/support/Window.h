@@ -50,6 +50,9 @@ QStringList enabledControls(const QWidget& main, const QStringList& names);
 QStringList rowPaths(const QWidget& main);
 QStringList rowStatuses(const QWidget& main);
 
+// The overwrite policy of the Settings dialog, one radio button each.
+enum class Policy { Ask, Overwrite, Rename };
+
 // A shown main window with its dialogs in a program folder of its own, the scripted encoder as
 // kelto.dll (or none, or the real kelto with the shipped profiles), and a work folder with blanks and
 // a non-ASCII letter in its name for inputs, temp and output. Completion actions are off.
@@ -74,8 +77,10 @@ public:
     QPlainTextEdit* memo() const;
     // Picks a profile by its name as the drop-down list does; the shipped ones all make .avi files.
     void selectProfile(const QString& name) const;
-    // Sets the three completion choices of the Settings dialog.
+    // The Settings dialog's values, changed as the user would change its controls.
     void completion(bool openFolder, bool exit, bool turnOff) const;
+    void policy(Policy chosen) const;
+    void tempDir(const QString& folder) const;
 
     // A row for `path` (written with some bytes when missing) as the probe would list it.
     void addRow(const QString& path, const QString& length = QStringLiteral("00:01:00"));
