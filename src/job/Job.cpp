@@ -5,6 +5,7 @@
 #include "job/EncoderCommand.h"
 #include "job/OutputVerdict.h"
 #include "job/WorkingOutput.h"
+#include "prefs/Preferences.h"
 #include "tasks/TaskRecord.h"
 #include "tasks/TimeText.h"
 
@@ -141,8 +142,8 @@ bool TJob::ResolveTempFolder(QString& tempFolder) {
         tempFolder = chosen;
         return true;
     }
-    const QString fallback = m_request.ProgramFolder + QStringLiteral("temp/");
-    if (QFileInfo(fallback).isDir() || QDir().mkdir(fallback)) {
+    const QString fallback = prefs::DefaultTempFolder(m_request.ProgramFolder);
+    if (QFileInfo(fallback).isDir() || QDir().mkpath(fallback)) {
         tempFolder = fallback;
         return true;
     }

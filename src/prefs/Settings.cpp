@@ -63,7 +63,7 @@ void ReadSettings(const TIniFile& ini, const QString& section, const QString& pr
             continue;
         if (const auto* text = std::get_if<QString GeneralSettings::*>(&k.member)) {
             const QString fallback =
-                k.textDefault == TextDefault::ProgramTempFolder ? programFolder + QStringLiteral("temp/") : QString();
+                k.textDefault == TextDefault::ProgramTempFolder ? prefs::DefaultTempFolder(programFolder) : QString();
             values.*(*text) = ini.ReadString(section, k.key, fallback);
         } else {
             const auto flag = std::get<bool GeneralSettings::*>(k.member);

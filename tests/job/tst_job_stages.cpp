@@ -6,6 +6,7 @@
 #include "tasks/TaskRecord.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +126,10 @@ private slots:
         writeFile(stage.work.filePath(QStringLiteral("file")), "x");
         request.TempFolderText = stage.work.filePath(QStringLiteral("file/temp"));
         request.ProgramFolder = stage.work.filePath(QStringLiteral("file/"));
+        // That program folder cannot be written, so the user's cache is the fallback: unusable too.
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(stage.work.filePath(QStringLiteral("file/cache"))));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cache); });
         TJob job(request);
         JobRecord record(job, 2);
         job.Run();

@@ -1,0 +1,171 @@
+#include "app/Forms.h"
+#include "app/Main.h"
+#include "job/Job.h"
+#include "prefs/Preferences.h"
+#include "prefs/Settings.h"
+#include "support/FakeEncoder.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/TestMain.h"
+#include "support/Window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace testing;
+
+namespace {
+// XDG_CONFIG_HOME and XDG_CACHE_HOME of one test, put back at its end.
+class XdgHomes {
+public:
+    XdgHomes() : m_config(qgetenv("XDG_CONFIG_HOME")), m_cache(qgetenv("XDG_CACHE_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache()));
+    }
+    ~XdgHomes() {
+        qputenv("XDG_CONFIG_HOME", m_config);
+        qputenv("XDG_CACHE_HOME", m_cache);
+    }
+    QString config() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString cache() const { return m_dir.filePath(QStringLiteral("cache")); }
+    QString preferences() const { return config() + QStringLiteral("/Tessaly/Preferences.ini"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_config;
+    QByteArray m_cache;
+};
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+// Tessaly installed for every user: a program folder its users may not write keeps working, with
+// the settings and the temp folder of each user in the XDG folders.
+class TestInstalled : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scripted().reset(); }
+
+    void locations_data() {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<QString>("cacheHome");
+        QTest::addColumn<QString>("preferences");
+        QTest::addColumn<QString>("temp");
+        dataRow("portable folder", true, "/c", "/k", "/opt/t/Preferences.ini", "/opt/t/temp/");
+        dataRow("installed, variables set", false, "/c", "/k/", "/c/Tessaly/Preferences.ini", "/k/Tessaly/temp/");
+        dataRow("installed, variables unset", false, "", "", "/home/u/.config/Tessaly/Preferences.ini",
+                "/home/u/.cache/Tessaly/temp/");
+        dataRow("installed, relative values count as unset", false, "conf", "./k",
+                "/home/u/.config/Tessaly/Preferences.ini", "/home/u/.cache/Tessaly/temp/");
+    }
+    void locations() {
+        QFETCH(bool, writable);
+        QFETCH(QString, configHome);
+        QFETCH(QString, cacheHome);
+        const prefs::Locations at =
+            prefs::LocationsFor(QStringLiteral("/opt/t/"), writable, configHome, cacheHome, QStringLiteral("/home/u"));
+        QTEST(at.preferencesFile, "preferences");
+        QTEST(at.tempFolder, "temp");
+    }
+
+    // The settings of a read-only program folder are kept per user, from one start to the next; the
+    // default temp folder is the user's too, and nothing is written into the program folder.
+    void readOnlyProgramFolderKeepsSettingsPerUser() {
+        const XdgHomes homes;
+        ProgramFolder folder;
+        folder.copyShippedProfiles();
+        const QStringList shipped = entries(folder.folder());
+        const ReadOnlyFolder readOnly(folder.folder());
+        if (!readOnly.failure().isEmpty())
+            QSKIP(qPrintable(readOnly.failure()));
+        {
+            TForms forms = CreateForms(folder.executablePath(), {});
+            forms.MainForm->show();
+            QCOMPARE(forms.SettingForm->edtTempDir->text(), homes.cache() + QStringLiteral("/Tessaly/temp/"));
+            forms.MainForm->tbtnSettingClick();
+            forms.SettingForm->chkExit->setChecked(true);
+            forms.SettingForm->btnOKClick();
+            profileBox(*forms.MainForm)->setCurrentIndex(2);
+            outputEdit(*forms.MainForm)->setText(QStringLiteral("/videos/joined.mkv"));
+            QVERIFY(forms.MainForm->close());
+        }
+        QCOMPARE(scripted().messages.size(), 0);
+        QCOMPARE(entries(folder.folder()), shipped);
+        const QByteArray stored = readFile(homes.preferences());
+        for (const char* line : {"Auto Exit=1\n", "Profile=2\n", "Output File=/videos/joined.mkv\n"})
+            QVERIFY2(stored.contains(line), stored.constData());
+
+        TForms again = CreateForms(folder.executablePath(), {});
+        again.MainForm->show();
+        QCOMPARE(outputEdit(*again.MainForm)->text(), QStringLiteral("/videos/joined.mkv"));
+        QCOMPARE(profileBox(*again.MainForm)->currentIndex(), 2);
+        QVERIFY(again.SettingForm->chkExit->isChecked());
+    }
+
+    // Settings that cannot be written anywhere: one message naming the file the user's settings
+    // belong in, and the window still closes.
+    void settingsWrittenNowhereSayOnce() {
+        const XdgHomes homes;
+        ProgramFolder folder;
+        QDir().mkpath(homes.config());
+        const ReadOnlyFolder readOnly(folder.folder());
+        const ReadOnlyFolder readOnlyConfig(homes.config());
+        if (!readOnly.failure().isEmpty())
+            QSKIP(qPrintable(readOnly.failure()));
+        TForms forms = CreateForms(folder.executablePath(), {});
+        forms.MainForm->show();
+        QVERIFY(forms.MainForm->close());
+        QCOMPARE(OneMessage(),
+                 QStringLiteral("Unable to write to ") + homes.preferences() + QStringLiteral(".|Tessaly"));
+        QCOMPARE(entries(homes.config()), QStringList());
+    }
+
+    // A job with no temp folder of its own, from a read-only program folder, works in the user's
+    // temp folder, which it makes.
+    void jobFallsBackToTheUsersTempFolder() {
+        const XdgHomes homes;
+        ProgramFolder folder;
+        FakeEncoder encoder(folder);
+        encoder.script(AllWell);
+        const QTemporaryDir work;
+        JobRequest request;
+        for (int i = 0; i < 2; ++i) {
+            const QString path = work.filePath(QStringLiteral("in %1.avi").arg(i));
+            writeFile(path, "input");
+            request.Rows.append({path, 60});
+        }
+        request.ProgramFolder = folder.folder();
+        request.Output = work.filePath(QStringLiteral("joined.avi"));
+        request.OutputExtension = QStringLiteral(".avi");
+        request.EncoderPath = folder.path(QStringLiteral("kelto.dll"));
+        const ReadOnlyFolder readOnly(folder.folder());
+        if (!readOnly.failure().isEmpty())
+            QSKIP(qPrintable(readOnly.failure()));
+        TJob job(request);
+        job.Run();
+        QCOMPARE(scripted().messages.size(), 0);
+        QVERIFY(QFileInfo(request.Output).size() > 0);
+        const QList<QStringList> runs = encoder.runs();
+        QCOMPARE(runs.size(), 3);
+        const QString temp = homes.cache() + QStringLiteral("/Tessaly/temp/");
+        const auto inTemp = [&](const QString& argument) {
+            return argument.startsWith(temp);
+        };
+        QVERIFY2(std::any_of(runs[0].begin(), runs[0].end(), inTemp), qPrintable(runs[0].join(QLatin1Char(' '))));
+        QVERIFY(QFileInfo(temp).isDir());
+    }
+};
+
+int main(int argc, char** argv) {
+    // Before the application starts any thread.
+    testing::EnterOwnMounts();
+    TESSALY_TEST_MAIN_BODY(TestInstalled)
+}
+#include "tst_installed.moc"
