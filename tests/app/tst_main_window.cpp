@@ -4,8 +4,10 @@
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "base/Paths.h"
+#include "prefs/IniFile.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileSections.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 
@@ -77,10 +79,12 @@ private slots:
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        QCOMPARE(main.SaveDialog1.filter,
-                 QStringLiteral("AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|WMV Files "
-                                "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
-                                "(*.asf)|*.asf|FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+        QCOMPARE(
+            main.SaveDialog1.filter,
+            QStringLiteral("AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|WMV Files "
+                           "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
+                           "(*.asf)|*.asf|FLV Files (*.flv)|*.flv|MKV Files (*.mkv)|*.mkv|WEBM Files (*.webm)|*.webm|"
+                           "All Files (*.*)|*.*"));
         QCOMPARE(main.SaveDialog1.defaultSuffix, QStringLiteral("avi"));
         QCOMPARE(main.InputMaskList, QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
         QCOMPARE(main.OpenDialog1.filter,
@@ -98,6 +102,18 @@ private slots:
                      .constFirst(),
                  QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv *.mov *.vob *.asf)"));
         QCOMPARE(platform::QtFilterEntry(BuildSaveFilter(), 7), QStringLiteral("FLV Files (*.flv)"));
+    }
+
+    // Whatever a shipped profile writes can be chosen in the save dialog by its own type.
+    void saveFilterOffersEveryShippedContainer() {
+        const QDir shipped(QStringLiteral(TESSALY_SOURCE_DIR "/data/Profiles"));
+        const QStringList names = shipped.entryList({QStringLiteral("*.bpf")}, QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names) {
+            const QString type =
+                TIniFile(shipped.filePath(name)).ReadString(profile::MainSection, profile::TypeKey, {});
+            QVERIFY2(BuildSaveFilter().contains(QStringLiteral("|*.%1|").arg(type)), qPrintable(name));
+        }
     }
 
     void profileListing() {
