@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "job/Job.h"
+#include "platform/JobDesktop.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
 
@@ -147,6 +148,12 @@ bool TMainForm::RunJob(const JobRequest& request) {
         panBottomLeft->hide();
         panBottomCenter->show();
     });
+    // The task bar shows the total progress; with the window elsewhere, a notification tells the end
+    // before its box. The progress is cleared when `desktop` goes, however the job ended.
+    platform::JobOnDesktop desktop(
+        this, FileNamePart(JoiningOutputPath(request.Output, request.OutputExtension, request.Rename)));
+    connect(&job, &TJob::barsChanged, this, [&desktop](const ShownBars& bars) { desktop.progress(bars.total); });
+    connect(&job, &TJob::messageShown, this, [&desktop](const JobMessage& m) { desktop.ended(m.Title, m.Text); });
     connect(&job, &TJob::messageShown, this, [this](const JobMessage& message) {
         platform::MessageBox(this, message.Text, message.Title, message.Icon, platform::Ok);
     });
