@@ -8,11 +8,11 @@ TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
 # Build and run time: compiler, CMake, the fast linker lld, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
 # libjpeg, the help compiler, a viewer that opens the help file and xdg-open, which hands it the file,
-# and Liberation Sans and DejaVu Sans, whose widths keep the windows' fixed layouts as drawn where
-# the Windows fonts are missing.
+# and Liberation Sans, whose widths keep the windows' fixed layouts as drawn where the Windows fonts
+# are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-svg-dev libgl-dev
-    ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm xdg-utils fonts-liberation2 fonts-dejavu-core)
+    ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm xdg-utils fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale,
 # and a session bus of their own for the desktop signals (dbus-run-session).
 TESSALY_TEST_PACKAGES=(mediainfo locales dbus-daemon)

@@ -5,15 +5,20 @@
 namespace {
 struct StandIn {
     const char* family;
-    const char* sameWidths;
+    const char* freeFace;
 };
 
 // Liberation Sans has the widths of Arial, which "Microsoft Sans Serif" (the outline form of
-// "MS Sans Serif") shares; DejaVu Sans comes closest to Verdana, the model of "MS Reference Sans
-// Serif". Arial Black has no free twin: Liberation Sans bold comes nearest.
+// "MS Sans Serif") shares. Arial Black and the Verdana-like "MS Reference Sans Serif" have no free
+// twin: Liberation Sans (bold for Arial Black) keeps their labels inside the places drawn for them,
+// where DejaVu Sans, the nearest to Verdana, runs the welcome subtitle into the picture.
 constexpr StandIn StandIns[] = {
-    {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
-    {"Arial Black", "Liberation Sans"},   {"MS Reference Sans Serif", "DejaVu Sans"},  {"Verdana", "DejaVu Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"Arial", "Liberation Sans"},
+    {"Arial Black", "Liberation Sans"},
+    {"MS Reference Sans Serif", "Liberation Sans"},
+    {"Verdana", "Liberation Sans"},
 };
 
 // Asked for last: a sans-serif face that the set-up installs, never the system's default face,
@@ -36,7 +41,7 @@ QStringList FamiliesFor(const QString& family) {
     QStringList families{family};
     for (const StandIn& standIn : StandIns)
         if (family.compare(QLatin1String(standIn.family), Qt::CaseInsensitive) == 0)
-            families << QString::fromLatin1(standIn.sameWidths);
+            families << QString::fromLatin1(standIn.freeFace);
     return families;
 }
 
@@ -57,6 +62,6 @@ QFont PixelFont(const QStringList& families, int pixelHeight, QFont::Weight weig
 
 void UseWindowFonts() {
     for (const StandIn& standIn : StandIns)
-        QFont::insertSubstitution(QString::fromLatin1(standIn.family), QString::fromLatin1(standIn.sameWidths));
+        QFont::insertSubstitution(QString::fromLatin1(standIn.family), QString::fromLatin1(standIn.freeFace));
     QApplication::setFont(WindowFont());
 }

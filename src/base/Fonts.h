@@ -9,10 +9,9 @@ QFont WindowFont();
 // A font of the first available of `families`, `pixelHeight` pixels high.
 QFont PixelFont(const QStringList& families, int pixelHeight, QFont::Weight weight = QFont::Normal);
 
-// The families to ask for in place of `family`: the family itself, then the free families of the
-// same widths that Tessaly's set-up and package install (Liberation Sans for the Arial-like ones,
-// DejaVu Sans for the Verdana-like ones), so that the fixed layouts keep their look where the
-// Windows fonts are missing.
+// The families to ask for in place of `family`: the family itself, then the free family that
+// Tessaly's set-up and package install for it (Liberation Sans, of Arial's widths), so that the fixed
+// layouts keep their look where the Windows fonts are missing.
 QStringList FamiliesFor(const QString& family);
 
 // Makes every font of the program follow FamiliesFor, message boxes and dialogs of Qt included

@@ -63,6 +63,14 @@ private slots:
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial Black"))).family(), QStringLiteral("Liberation Sans"));
     }
 
+    // The welcome picture's first film strip begins at x 495 beside the subtitle's line.
+    void welcomeSubtitleStaysClearOfThePicture() {
+        testing::ProgramFolder folder;
+        const TForms forms = CreateForms(folder.executablePath(), {});
+        const QLabel* subtitle = testing::control<QLabel>(*forms.MainForm, "labDecription");
+        QVERIFY2(subtitle->geometry().right() < 495, qPrintable(QString::number(subtitle->geometry().right())));
+    }
+
     void everyWindowsTexts() {
         testing::ProgramFolder folder;
         const TForms forms = CreateForms(folder.executablePath(), {});
