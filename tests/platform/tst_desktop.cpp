@@ -1,12 +1,17 @@
 #include "platform/JobDesktop.h"
 #include "platform/SessionBusDesktop.h"
+#include "support/FakeEncoder.h"
 #include "support/TestMain.h"
+#include "support/Window.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 using testing::dataRow;
 
@@ -154,6 +159,24 @@ private slots:
         m_recorded.click();
         QVERIFY(!(window.windowState() & Qt::WindowMinimized));
         QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    // The main window hands a whole job to the desktop: the progress up to 100, then cleared, and, with
+    // no Tessaly window in front, the end in a notification that names the output.
+    void aJobThroughTheMainWindow() {
+        testing::Window w;
+        w.encoder->script(testing::AllWell);
+        w.addRows(2);
+        QVERIFY(QTest::qWaitForWindowActive(w.main));
+        QApplication::setActiveWindow(nullptr);
+        w.main->tbtnStartClick();
+        QTRY_COMPARE(m_recorded.notifications.size(), 1);
+        QCOMPARE(m_recorded.notifications.first(), QStringLiteral("Complete: %1|The joining is completed successfully.")
+                                                       .arg(QFileInfo(w.output()->text()).fileName()));
+        QTRY_COMPARE(m_recorded.progress.last(), -1);
+        const QList<int> shown = m_recorded.progress.mid(0, m_recorded.progress.size() - 1);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        QCOMPARE(shown.last(), 100);
     }
 
     // The session bus (the test runs in a bus of its own, from dbus-run-session): the signal docks
