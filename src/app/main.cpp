@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     }
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProductName));
+    // The menu entry the desktop matches the windows with (on Wayland their app id): task bars show its
+    // icon and the job's progress on it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaly"));
     UseWindowFonts();
     platform::DesktopServices desktop;
     platform::installServices(&desktop);
