@@ -61,7 +61,7 @@ QString EnterOwnMounts() {
     }
     // Mounts made from here on are seen by this process only.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return g_mountsFailure = failed("making the mounts private");
+        return g_mountsFailure = failed("making the mounts private (in a chroot, / is no mount point)");
     g_mountsFailure.clear();
     return {};
 }
