@@ -19,7 +19,7 @@ if ! (cd "$work/tessaly-$version" && dpkg-buildpackage -b -us -uc) >"$work/build
     exit 1
 fi
 package="$(ls "$work"/tessaly_"$version"_*.deb)"
-echo "Checking it with lintian (no output: nothing to say):"
+echo "Checking it with lintian:"
 as_root=()
 [ "$(id -u)" -eq 0 ] && as_root=(--allow-root)
 lintian "${as_root[@]}" --display-info "$package"
