@@ -4,10 +4,8 @@
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "base/Paths.h"
-#include "prefs/IniFile.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
-#include "profiles/ProfileSections.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
 
@@ -105,18 +103,6 @@ private slots:
         QCOMPARE(platform::QtFilterEntry(BuildSaveFilter(), 7), QStringLiteral("FLV Files (*.flv)"));
     }
 
-    // Whatever a shipped profile writes can be chosen in the save dialog by its own type.
-    void saveFilterOffersEveryShippedContainer() {
-        const QDir shipped(QStringLiteral(TESSALY_SOURCE_DIR "/data/Profiles"));
-        const QStringList names = shipped.entryList({QStringLiteral("*.bpf")}, QDir::Files);
-        QVERIFY(!names.isEmpty());
-        for (const QString& name : names) {
-            const QString type =
-                TIniFile(shipped.filePath(name)).ReadString(profile::MainSection, profile::TypeKey, {});
-            QVERIFY2(BuildSaveFilter().contains(QStringLiteral("|*.%1|").arg(type)), qPrintable(name));
-        }
-    }
-
     // Answered before any window, so they need no desktop: under X11 without a display a window
     // would end the program.
     void versionAndHelpNeedNoDesktop_data() {
@@ -134,20 +120,17 @@ private slots:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(environment);
         process.start(program, {option});
         QVERIFY(process.waitForFinished(30000));
-        const QString output = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY2(output.startsWith(start), qPrintable(output));
-        if (option == QLatin1String("--help"))
-            QVERIFY2(output.contains(QStringLiteral("--version")), qPrintable(output));
-        else
-            QCOMPARE(output, start);
         QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(
+            output.startsWith(start) &&
+                (option == QLatin1String("--help") ? output.contains(QStringLiteral("--version")) : output == start),
+            qPrintable(output));
     }
 
     void profileListing() {

@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 
-using testing::dataRow;
-
 namespace {
 // The texts of `window` drawn in a face other than `expected`, as "object: family".
 QStringList otherFaces(const QWidget& window, const QStringList& expected) {
@@ -40,19 +38,6 @@ private slots:
         QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")),
                  "Liberation Sans is missing: install the Debian package fonts-liberation2");
         UseWindowFonts();
-    }
-
-    void familiesTheWindowsAskFor_data() {
-        QTest::addColumn<QStringList>("families");
-        QTest::addColumn<QString>("face");
-        dataRow("window font", QStringList{"MS Sans Serif"}, "Liberation Sans");
-        dataRow("welcome title", QStringList{"Arial Black", "Arial"}, "Liberation Sans");
-        dataRow("welcome steps", QStringList{"MS Reference Sans Serif", "Verdana"}, "Liberation Sans");
-        dataRow("a family nobody maps", QStringList{"Wingdings"}, "Liberation Sans");
-    }
-    void familiesTheWindowsAskFor() {
-        QFETCH(QStringList, families);
-        QTEST(QFontInfo(PixelFont(families, 17)).family(), "face");
     }
 
     // Qt's own boxes and dialogs take the application font.

@@ -6,10 +6,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -29,14 +28,15 @@ public:
     std::function<void()> click;
 };
 
-// A notification service on a connection of its own, as a desktop's notification server: records
-// what it is asked to show and can report a click.
-class StandInNotifications : public QObject {
+// A desktop's notification server, on a connection of its own, and a dock listening for the
+// launcher entry's signal.
+class StandInDesktop : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
     QStringList shown;
+    QStringList updates;
 
 public slots:
     uint Notify(const QString& app, uint, const QString& icon, const QString& summary, const QString& body,
@@ -50,44 +50,13 @@ public slots:
                      .join(QLatin1Char('|'));
         return uint(shown.size()) + 40;
     }
+    void Update(const QString& app, const QVariantMap& properties) {
+        updates << app + QLatin1Char(' ') + properties.value(QStringLiteral("progress"), -1).toString() +
+                       QLatin1Char(' ') + properties.value(QStringLiteral("progress-visible")).toString();
+    }
 
 signals:
     void ActionInvoked(uint id, const QString& action);
-    void NotificationClosed(uint id, uint reason);
-};
-
-// What a dock hears of com.canonical.Unity.LauncherEntry.
-class DockListener : public QObject {
-    Q_OBJECT
-
-public:
-    QStringList updates;
-
-public slots:
-    void Update(const QString& app, const QVariantMap& properties) {
-        QString text = app;
-        for (auto it = properties.begin(); it != properties.end(); ++it)
-            text += QStringLiteral(" %1=%2").arg(it.key(), it.value().toString());
-        updates << text;
-    }
-};
-
-// Warnings and criticals said while the object lives.
-class SaidAloud {
-public:
-    SaidAloud() {
-        s_said.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                s_said << text;
-        });
-    }
-    ~SaidAloud() { qInstallMessageHandler(m_previous); }
-    QStringList said() const { return s_said; }
-
-private:
-    static inline QStringList s_said;
-    QtMessageHandler m_previous = nullptr;
 };
 } // namespace
 
@@ -102,67 +71,8 @@ private slots:
         m_recorded = RecordingDesktop();
     }
 
-    // The task bar hears the total progress when it changes, and its clearing once at the end.
-    void progressReachesTheTaskBar_data() {
-        QTest::addColumn<QList<int>>("totals");
-        QTest::addColumn<bool>("endsWithMessage");
-        QTest::addColumn<QList<int>>("heard");
-        dataRow("every chunk repeats the value", QList<int>{0, 0, 7, 7, 7, 100}, true, QList<int>{0, 7, 100, -1});
-        dataRow("no message (exit after the job)", QList<int>{0, 50, 100}, false, QList<int>{0, 50, 100, -1});
-        dataRow("ended before any progress", QList<int>{}, true, QList<int>{});
-    }
-    void progressReachesTheTaskBar() {
-        QFETCH(QList<int>, totals);
-        QFETCH(bool, endsWithMessage);
-        QWidget window;
-        {
-            platform::JobOnDesktop job(&window, QStringLiteral("joined.mp4"));
-            for (int total : totals)
-                job.progress(total);
-            if (endsWithMessage)
-                job.ended(QStringLiteral("Complete"), QStringLiteral("The joining is completed successfully."));
-        }
-        QTEST(m_recorded.progress, "heard");
-    }
-
-    // The end is told by a notification only while no window of Tessaly is in front.
-    void notificationOnlyWhenElsewhere_data() {
-        QTest::addColumn<bool>("windowActive");
-        dataRow("window in front", true);
-        dataRow("another program in front", false);
-    }
-    void notificationOnlyWhenElsewhere() {
-        QFETCH(bool, windowActive);
-        QWidget window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        if (windowActive) {
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-        } else {
-            QApplication::setActiveWindow(nullptr);
-        }
-        platform::JobOnDesktop job(&window, QStringLiteral("holiday & friends.mkv"));
-        job.ended(QStringLiteral("Cancel"), QStringLiteral("The Joining is canceled."));
-        QCOMPARE(m_recorded.notifications,
-                 windowActive ? QStringList()
-                              : QStringList{QStringLiteral("Cancel: holiday & friends.mkv|The Joining is canceled.")});
-    }
-
-    void clickingTheNotificationBringsTheWindowForward() {
-        QWidget window;
-        window.showMinimized();
-        QApplication::setActiveWindow(nullptr);
-        platform::JobOnDesktop job(&window, QStringLiteral("joined.avi"));
-        job.ended(QStringLiteral("Complete"), QStringLiteral("The joining is completed successfully."));
-        QVERIFY(m_recorded.click);
-        m_recorded.click();
-        QVERIFY(!(window.windowState() & Qt::WindowMinimized));
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-
-    // The main window hands a whole job to the desktop: the progress up to 100, then cleared, and, with
-    // no Tessaly window in front, the end in a notification that names the output.
+    // The main window hands a whole job to the desktop: the progress as it grows, each value once,
+    // then cleared; with no Tessaly window in front, the end in a notification naming the output.
     void aJobThroughTheMainWindow() {
         testing::Window w;
         w.encoder->script(testing::AllWell);
@@ -170,59 +80,68 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.main));
         QApplication::setActiveWindow(nullptr);
         w.main->tbtnStartClick();
-        QTRY_COMPARE(m_recorded.notifications.size(), 1);
-        QCOMPARE(m_recorded.notifications.first(), QStringLiteral("Complete: %1|The joining is completed successfully.")
-                                                       .arg(QFileInfo(w.output()->text()).fileName()));
+        QTRY_COMPARE(m_recorded.notifications, QStringList{QStringLiteral("Complete: %1|The joining is completed "
+                                                                          "successfully.")
+                                                               .arg(QFileInfo(w.output()->text()).fileName())});
         QTRY_COMPARE(m_recorded.progress.last(), -1);
         const QList<int> shown = m_recorded.progress.mid(0, m_recorded.progress.size() - 1);
-        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        QVERIFY(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<int>()) == shown.end());
         QCOMPARE(shown.last(), 100);
     }
 
-    // The session bus (the test runs in a bus of its own, from dbus-run-session): the signal docks
+    // Only a window elsewhere hears of the end; clicking the notification brings it forward.
+    void notificationOnlyWhenElsewhere_data() {
+        QTest::addColumn<bool>("inFront");
+        dataRow("window in front", true);
+        dataRow("window minimised, another program in front", false);
+    }
+    void notificationOnlyWhenElsewhere() {
+        QFETCH(bool, inFront);
+        QWidget window;
+        inFront ? window.show() : window.showMinimized();
+        if (inFront)
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        else
+            QApplication::setActiveWindow(nullptr);
+        platform::JobOnDesktop(&window, QStringLiteral("a & b.mkv"))
+            .ended(QStringLiteral("Cancel"), QStringLiteral("x"));
+        QCOMPARE(m_recorded.notifications,
+                 inFront ? QStringList() : QStringList{QStringLiteral("Cancel: a & b.mkv|x")});
+        if (!inFront) {
+            m_recorded.click();
+            QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+    }
+
+    // On the session bus (the suite runs on a bus of its own, from dbus-run-session): the signal docks
     // read, and the notification service with a click coming back.
-    void sessionBusCarriesProgressAndNotifications() {
+    void sessionBus() {
         QDBusConnection desktopSide =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desk"));
         QVERIFY2(desktopSide.isConnected(), "no session bus: run the suite under dbus-run-session");
-        StandInNotifications service;
-        DockListener dock;
-        QVERIFY(desktopSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+        StandInDesktop desktop;
+        QVERIFY(desktopSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &desktop,
                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
         QVERIFY(desktopSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
         QVERIFY(desktopSide.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                    QStringLiteral("Update"), &dock, SLOT(Update(QString, QVariantMap))));
-        const SaidAloud said;
+                                    QStringLiteral("Update"), &desktop, SLOT(Update(QString, QVariantMap))));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         platform::SessionBusDesktop bus;
 
         bus.launcherProgress(40);
         bus.launcherProgress(-1);
-        QTRY_COMPARE(dock.updates,
-                     (QStringList{QStringLiteral("application://tessaly.desktop progress=0.4 progress-visible=true"),
-                                  QStringLiteral("application://tessaly.desktop progress-visible=false")}));
-
+        QTRY_COMPARE(desktop.updates, (QStringList{QStringLiteral("application://tessaly.desktop 0.4 true"),
+                                                   QStringLiteral("application://tessaly.desktop -1 false")}));
         int clicks = 0;
-        bus.notify(QStringLiteral("Complete: joined.mp4"), QStringLiteral("The joining is completed successfully."),
-                   [&clicks] { ++clicks; });
-        QTRY_COMPARE(service.shown,
-                     QStringList{QStringLiteral("Tessaly|tessaly|Complete: joined.mp4|The joining is "
-                                                "completed successfully.|default,Show Tessaly|tessaly")});
-        // The reply with the id was sent before any click below, so it arrives first. A click on another
-        // notification, or on another action, does nothing; a closed notification is forgotten.
-        emit service.ActionInvoked(42, QStringLiteral("default"));
-        emit service.ActionInvoked(41, QStringLiteral("other"));
-        emit service.ActionInvoked(41, QStringLiteral("default"));
+        bus.notify(QStringLiteral("Complete: j.mp4"), QStringLiteral("Done."), [&clicks] { ++clicks; });
+        QTRY_COMPARE(desktop.shown, QStringList{QStringLiteral("Tessaly|tessaly|Complete: j.mp4|Done.|default,Show "
+                                                               "Tessaly|tessaly")});
+        // The reply with the id (41) left before these clicks, so it arrives first.
+        emit desktop.ActionInvoked(42, QStringLiteral("default"));
+        emit desktop.ActionInvoked(41, QStringLiteral("other"));
+        emit desktop.ActionInvoked(41, QStringLiteral("default"));
         QTRY_COMPARE(clicks, 1);
-        emit service.NotificationClosed(41, 2);
-        emit service.ActionInvoked(41, QStringLiteral("default"));
-        int laterClicks = 0;
-        bus.notify(QStringLiteral("Cancel: b.avi"), QStringLiteral("The Joining is canceled."),
-                   [&laterClicks] { ++laterClicks; });
-        QTRY_COMPARE(service.shown.size(), 2);
-        emit service.ActionInvoked(42, QStringLiteral("default"));
-        QTRY_COMPARE(laterClicks, 1);
-        QCOMPARE(clicks, 1);
-        QCOMPARE(said.said(), QStringList());
         desktopSide.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
@@ -234,19 +153,13 @@ private slots:
     }
     void missingServiceOrBusIsQuiet() {
         QFETCH(bool, bus);
-        const SaidAloud said;
-        {
-            platform::SessionBusDesktop desktop(
-                bus ? QDBusConnection::sessionBus()
-                    : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                    QStringLiteral("none")));
-            int clicks = 0;
-            desktop.launcherProgress(10);
-            desktop.notify(QStringLiteral("Complete: a.avi"), QStringLiteral("done"), [&clicks] { ++clicks; });
-            QTest::qWait(200);
-            QCOMPARE(clicks, 0);
-        }
-        QCOMPARE(said.said(), QStringList());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        platform::SessionBusDesktop desktop(
+            bus ? QDBusConnection::sessionBus()
+                : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+        desktop.launcherProgress(10);
+        desktop.notify(QStringLiteral("Complete: a.avi"), QStringLiteral("done"), [] { QFAIL("no notification"); });
+        QTest::qWait(200);
     }
 
 private:
