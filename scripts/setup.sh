@@ -7,13 +7,17 @@ TESSALY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSALY_BUILD="${TESSALY_BUILD:-$TESSALY_ROOT/build}"
 
 # Build and run time: compiler, CMake, the fast linker lld, Qt 6, FFmpeg (the encoder kelto works with it), MediaInfo,
-# libjpeg, the help compiler, a viewer that opens the help file, and Liberation Sans, whose metrics
-# keep the windows' fixed layouts as drawn where Windows fonts are missing.
+# libjpeg, the help compiler, a viewer that opens the help file and xdg-open, which hands it the file,
+# and Liberation Sans, whose widths keep the windows' fixed layouts as drawn where the Windows fonts
+# are missing.
 TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-svg-dev libgl-dev
-    ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm fonts-liberation2)
-# Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale.
-TESSALY_TEST_PACKAGES=(mediainfo locales)
+    ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm xdg-utils fonts-liberation2)
+# Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale,
+# and a session bus of their own for the desktop signals (dbus-run-session).
+TESSALY_TEST_PACKAGES=(mediainfo locales dbus-daemon)
+# The Debian package (scripts/package.sh): Debian's package build tools and its checker.
+TESSALY_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian)
 # Screenshots: a virtual X screen (scripts/screenshots.sh).
 TESSALY_SCREENSHOT_PACKAGES=(xvfb xauth)
 
@@ -59,7 +63,8 @@ tessaly_install() {
     echo "Installing ${#missing[@]} packages: done"
 }
 
+# Configures (saying only what needs attention) and builds.
 tessaly_build() {
-    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G Ninja --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$TESSALY_BUILD" --parallel
 }

@@ -14,14 +14,15 @@ fi
 tessaly_build -DTESSALY_BUILD_TESTS=ON
 cd "$TESSALY_BUILD"
 failed=()
-ctest --output-on-failure --parallel 2 "$@" || failed+=("as the environment says")
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --parallel 2 -L locale "$@" ||
+ctest --output-on-failure --no-label-summary --parallel 2 "$@" || failed+=("as the environment says")
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure --no-label-summary --parallel 2 -L locale "$@" ||
     failed+=("under de_DE.UTF-8")
 unset_locale=(-u LANG -u LANGUAGE)
 for name in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do
     unset_locale+=(-u "$name")
 done
-env "${unset_locale[@]}" ctest --output-on-failure --parallel 2 -L 'locale|names' "$@" || failed+=("with no locale")
+env "${unset_locale[@]}" ctest --output-on-failure --no-label-summary --parallel 2 -L 'locale|names' "$@" ||
+    failed+=("with no locale")
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'Tests failed: %s\n' "${failed[@]}" >&2
     exit 1

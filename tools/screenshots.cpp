@@ -8,6 +8,7 @@
 #include "about/About.h"
 #include "app/Forms.h"
 #include "app/Main.h"
+#include "base/Fonts.h"
 #include "base/ProgramInfo.h"
 #include "platform/Application.h"
 #include "platform/Services.h"
@@ -130,6 +131,7 @@ bool shootDialog(TMainForm* main, QWidget* dialog, void (TMainForm::*open)(), co
 int main(int argc, char** argv) {
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProductName));
+    UseWindowFonts();
     QuietServices quiet;
     platform::installServices(&quiet);
 

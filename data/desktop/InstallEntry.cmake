@@ -1,8 +1,8 @@
 # Run by `cmake --install`: writes Tessaly's desktop entry, whose Exec names the program in the
 # program folder under the prefix chosen at install time, and puts it where the desktop's menu and
-# "Open with" find it. Needs TESSALY_DESKTOP_DIR (the entry's template) and TESSALY_DESKTOP_WORK (a
-# folder of the build to write the entry in first).
-set(exec "${CMAKE_INSTALL_PREFIX}/Tessaly/Tessaly")
+# "Open with" find it. Needs TESSALY_DESKTOP_DIR (the entry's template), TESSALY_DESKTOP_WORK (a
+# folder of the build to write the entry in first) and TESSALY_INSTALL_PROGRAM_DIR.
+set(exec "${CMAKE_INSTALL_PREFIX}/${TESSALY_INSTALL_PROGRAM_DIR}/Tessaly")
 # The path is quoted for Exec: inside the quotes a backslash, quote, backquote and dollar are escaped
 # with a backslash, a percent sign is doubled, and the entry's text rule then doubles each backslash.
 string(REPLACE "\\" "\\\\" exec "${exec}")

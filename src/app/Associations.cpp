@@ -50,3 +50,7 @@ bool HelpViewerInstalled() {
     const QStringList chm{QStringLiteral("application/vnd.ms-htmlhelp"), QStringLiteral("application/x-chm")};
     return DesktopHasOpener(chm, QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
 }
+
+bool DesktopLauncherInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+}

@@ -11,3 +11,7 @@ bool DesktopHasOpener(const QStringList& mimeTypes, const QStringList& applicati
 // Whether the desktop has a program for the help file, a CHM file, in its own folders of application
 // entries.
 bool HelpViewerInstalled();
+
+// Whether the desktop's "open" can start a program at all: xdg-open, which hands a file to the
+// program of its type, is on the PATH.
+bool DesktopLauncherInstalled();

@@ -26,9 +26,11 @@ QString InputMaskList(const QStringList& extensions) {
 }
 
 QString BuildSaveFilter() {
+    // The containers of the shipped profiles (.mkv, .webm) follow the classic ones.
     const QStringList extensions = {QStringLiteral(".avi"), QStringLiteral(".mpg"), QStringLiteral(".mp4"),
                                     QStringLiteral(".wmv"), QStringLiteral(".mov"), QStringLiteral(".vob"),
-                                    QStringLiteral(".asf"), QStringLiteral(".flv")};
+                                    QStringLiteral(".asf"), QStringLiteral(".flv"), QStringLiteral(".mkv"),
+                                    QStringLiteral(".webm")};
     return filterPairs(extensions) + allFiles;
 }
 

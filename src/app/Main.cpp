@@ -462,14 +462,22 @@ void TMainForm::bbtnOpenClick() {
 }
 
 void TMainForm::tbtnHelpClick() {
-    // The desktop shows nothing when no program reads the help file's type; the user learns what to
-    // install instead of waiting for a window that never comes.
-    if (!HelpViewerInstalled()) {
-        platform::MessageBox(this,
-                             QStringLiteral("No program on this computer can open the help file ") + HelpFile +
-                                 QStringLiteral(".\n\nInstall a viewer for CHM files, for example the Debian package "
-                                                "\"xchm\" (sudo apt-get install xchm), then click Help again."),
-                             QString::fromLatin1(ProductName), platform::MsgIcon::Information, platform::Ok);
+    // The desktop shows nothing when no program reads the help file's type, or when nothing hands the
+    // file to that program; the user learns what to install instead of waiting for a window that
+    // never comes.
+    QString missing;
+    if (!HelpViewerInstalled())
+        missing = QStringLiteral("No program on this computer can open the help file ") + HelpFile +
+                  QStringLiteral(".\n\nInstall a viewer for CHM files, for example the Debian package \"xchm\" "
+                                 "(sudo apt-get install xchm), then click Help again.");
+    else if (!DesktopLauncherInstalled())
+        missing = QStringLiteral("The help file ") + HelpFile +
+                  QStringLiteral(" cannot be opened: the program \"xdg-open\", which hands files to their viewer, "
+                                 "is missing.\n\nInstall the Debian package \"xdg-utils\" (sudo apt-get install "
+                                 "xdg-utils), then click Help again.");
+    if (!missing.isEmpty()) {
+        platform::MessageBox(this, missing, QString::fromLatin1(ProductName), platform::MsgIcon::Information,
+                             platform::Ok);
         return;
     }
     platform::ShellOpen(this, HelpFile);

@@ -28,6 +28,9 @@ class TJob;
 class TopSettingForm;
 class TSettingForm;
 class TTaskList;
+namespace platform {
+class JobOnDesktop;
+}
 struct JobEnd;
 struct JobRequest;
 
@@ -214,6 +217,8 @@ private:
     // The running job, and the busy state it holds while it runs; both none while idle.
     std::unique_ptr<TJob> m_job;
     std::optional<TBusyState::Scope> m_jobBusy;
+    // What the desktop shows of the running job.
+    std::unique_ptr<platform::JobOnDesktop> m_desktop;
     // The encoder's newest chunk, until the scratch text `Memo1` shows it; null when it does.
     QString m_lastChunk;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "job/Job.h"
+#include "platform/JobDesktop.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
@@ -101,6 +102,7 @@ JobRequest TMainForm::GatherJobRequest() const {
 }
 
 void TMainForm::StartJob(JobRequest request) {
+    const QString output = FileNamePart(WrittenOutputPath(request.Output, request.OutputExtension, request.Rename));
     m_job = std::make_unique<TJob>(std::move(request), this);
     TJob* job = m_job.get();
     connect(job, &TJob::rowStatusChanged, this, [this](int row, const QString& status) {
@@ -135,6 +137,10 @@ void TMainForm::StartJob(JobRequest request) {
             QTimer::singleShot(0, this, [this] { Memo1->setPlainText(std::exchange(m_lastChunk, QString())); });
     });
     connect(job, &TJob::ended, this, &TMainForm::JobEnded);
+    // The task bar shows the total progress, and with the window elsewhere a notification tells the
+    // end; the progress is cleared when the job is released, however it ended.
+    m_desktop = std::make_unique<platform::JobOnDesktop>(this, output);
+    connect(job, &TJob::barsChanged, this, [this](const ShownBars& bars) { m_desktop->progress(bars.total); });
 
     Memo1->setUndoRedoEnabled(false);
     SetBusyControls();
@@ -143,8 +149,10 @@ void TMainForm::StartJob(JobRequest request) {
 }
 
 void TMainForm::JobEnded(const JobEnd& end) {
-    if (end.Message)
-        platform::MessageBox(this, end.Message->Text, end.Message->Title, end.Message->Icon, platform::Ok);
+    // The desktop hears of the end before its box waits for the user.
+    m_desktop->ended(end.Outcome.Title, end.Outcome.Text);
+    if (end.ShowMessage)
+        platform::MessageBox(this, end.Outcome.Text, end.Outcome.Title, end.Outcome.Icon, platform::Ok);
     if (!end.FolderToOpen.isEmpty())
         platform::ShellOpen(this, end.FolderToOpen);
     panBottomLeft->hide();
@@ -157,6 +165,7 @@ void TMainForm::JobEnded(const JobEnd& end) {
 
 void TMainForm::ReleaseJob() {
     m_jobBusy.reset();
+    m_desktop.reset();
     // The job may be reporting its end right now; it goes once that is done.
     if (m_job)
         m_job.release()->deleteLater();

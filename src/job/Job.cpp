@@ -25,7 +25,8 @@ QString ResolveTempFolder(const QString& typed, const QString& fallback, QString
     const QString chosen = WithTrailingBackslash(typed.trimmed());
     if (!chosen.isEmpty() && (QFileInfo(chosen).isDir() || QDir().mkdir(chosen)))
         return chosen;
-    if (QFileInfo(fallback).isDir() || QDir().mkdir(fallback))
+    // The per-user fallback may lie several folders deep.
+    if (QFileInfo(fallback).isDir() || QDir().mkpath(fallback))
         return fallback;
     const QString text =
         chosen.isEmpty()
@@ -227,10 +228,11 @@ void TJob::EndStopped() {
         for (int i = 0; i < m_rows; ++i)
             SetStatus(i, StatusStop);
     }
-    Finish({JobMessage{converting ? QStringLiteral("The Coversion is canceled.")
-                                  : QStringLiteral("The Joining is canceled."),
-                       QStringLiteral("Cancel"), platform::MsgIcon::Information},
-            QString(), false});
+    Finish({{converting ? QStringLiteral("The Coversion is canceled.") : QStringLiteral("The Joining is canceled."),
+             QStringLiteral("Cancel"), platform::MsgIcon::Information},
+            true,
+            QString(),
+            false});
 }
 
 void TJob::EndFailed(int failedRow, const JobMessage& message) {
@@ -240,7 +242,7 @@ void TJob::EndFailed(int failedRow, const JobMessage& message) {
         else
             SetStatus(i, i < failedRow ? StatusNotJoined : StatusNotConverted);
     }
-    Finish({message, QString(), false});
+    Finish({message, true, QString(), false});
 }
 
 void TJob::Complete() {
@@ -250,16 +252,15 @@ void TJob::Complete() {
     emit timeChanged(m_elapsedCount > 0 ? FormatTimeText(m_elapsedCount) : QString(), FormatTimeText(0));
     for (int i = 0; i < m_rows; ++i)
         SetStatus(i, StatusComplete);
-    if (m_request.TurnOffAfterJob) {
+    const JobMessage complete{QStringLiteral("The joining is completed successfully."), QStringLiteral("Complete"),
+                              platform::MsgIcon::Information};
+    // Turning off and exiting show no message and open no folder.
+    if (m_request.TurnOffAfterJob)
         platform::PowerOff();
-        Finish({std::nullopt, QString(), true});
-    } else if (m_request.ExitAfterJob) {
-        Finish({std::nullopt, QString(), true});
-    } else {
-        Finish({JobMessage{QStringLiteral("The joining is completed successfully."), QStringLiteral("Complete"),
-                           platform::MsgIcon::Information},
-                m_request.OpenOutputFolder ? FolderPart(m_request.Output) : QString(), false});
-    }
+    if (m_request.TurnOffAfterJob || m_request.ExitAfterJob)
+        Finish({complete, false, QString(), true});
+    else
+        Finish({complete, true, m_request.OpenOutputFolder ? FolderPart(m_request.Output) : QString(), false});
 }
 
 void TJob::SetStatus(int row, const QString& status) {

@@ -57,10 +57,13 @@ struct JobMessage {
     platform::MsgIcon Icon = platform::MsgIcon::Information;
 };
 
-// How a job ended and what the window does about it, in this order: show the message, open the
-// folder, return to the output panel and the idle controls, and close when asked.
+// How a job ended and what the window does about it, in this order: show the outcome's message
+// unless a completion action closes the window, open the folder, return to the output panel and the
+// idle controls, and close when asked.
 struct JobEnd {
-    std::optional<JobMessage> Message;
+    // How the job ended, in the words of its message.
+    JobMessage Outcome;
+    bool ShowMessage = true;
     QString FolderToOpen;
     bool CloseWindow = false;
 };

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -77,10 +78,12 @@ private slots:
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
         TMainForm& main = *forms.MainForm;
-        QCOMPARE(main.SaveDialog1.filter,
-                 QStringLiteral("AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|WMV Files "
-                                "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
-                                "(*.asf)|*.asf|FLV Files (*.flv)|*.flv|All Files (*.*)|*.*"));
+        QCOMPARE(
+            main.SaveDialog1.filter,
+            QStringLiteral("AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MP4 Files (*.mp4)|*.mp4|WMV Files "
+                           "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
+                           "(*.asf)|*.asf|FLV Files (*.flv)|*.flv|MKV Files (*.mkv)|*.mkv|WEBM Files (*.webm)|*.webm|"
+                           "All Files (*.*)|*.*"));
         QCOMPARE(main.SaveDialog1.defaultSuffix, QStringLiteral("avi"));
         QCOMPARE(main.InputMaskList, QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
         QCOMPARE(main.OpenDialog1.filter,
@@ -98,6 +101,36 @@ private slots:
                      .constFirst(),
                  QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv *.mov *.vob *.asf)"));
         QCOMPARE(platform::QtFilterEntry(BuildSaveFilter(), 7), QStringLiteral("FLV Files (*.flv)"));
+    }
+
+    // Answered before any window, so they need no desktop: under X11 without a display a window
+    // would end the program.
+    void versionAndHelpNeedNoDesktop_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("start");
+        dataRow("version", "--version", "Tessaly 2.0\n");
+        dataRow("help", "--help", "Usage: Tessaly [VIDEO | FOLDER]...\n       Tessaly LIST.tmp\n");
+    }
+    void versionAndHelpNeedNoDesktop() {
+        QFETCH(QString, option);
+        QFETCH(QString, start);
+        const QString program = QStringLiteral(TESSALY_PROGRAM_DIR "/Tessaly");
+        if (!QFileInfo::exists(program))
+            QSKIP("the program is not built here (TESSALY_BUILD_PROGRAM=OFF)");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.start(program, {option});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(
+            output.startsWith(start) &&
+                (option == QLatin1String("--help") ? output.contains(QStringLiteral("--version")) : output == start),
+            qPrintable(output));
     }
 
     void profileListing() {
@@ -271,33 +304,46 @@ private slots:
     // Help hands the help file to the desktop, or says what to install when nothing there opens it.
     void helpOpensOrSaysWhatToInstall_data() {
         QTest::addColumn<bool>("viewer");
-        QTest::newRow("a CHM viewer installed") << true;
-        QTest::newRow("no viewer") << false;
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<QString>("missing"); // start of the message; empty when the file is opened
+        dataRow("viewer and xdg-open", true, true, "");
+        dataRow("no viewer", false, true, "No program on this computer can open the help file ");
+        dataRow("viewer without xdg-open", true, false, "The help file ");
     }
     void helpOpensOrSaysWhatToInstall() {
         QFETCH(bool, viewer);
+        QFETCH(bool, launcher);
+        QFETCH(QString, missing);
         const QTemporaryDir data;
         if (viewer)
             testing::writeFile(data.filePath(QStringLiteral("applications/viewer.desktop")),
                                "[Desktop Entry]\nType=Application\nMimeType=application/vnd.ms-htmlhelp;\n");
-        const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+        const QString bin = data.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        if (launcher) {
+            testing::writeFile(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\n");
+            QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS"), path = qgetenv("PATH");
         const auto restore = qScopeGuard([&] {
             qputenv("XDG_DATA_HOME", home);
             qputenv("XDG_DATA_DIRS", dirs);
+            qputenv("PATH", path);
         });
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(QStringLiteral("none"))));
+        qputenv("PATH", QFile::encodeName(bin));
         ProgramFolder folder;
         TForms forms = CreateForms(folder.executablePath(), {});
         forms.MainForm->tbtnHelpClick();
         const QString help = folder.path(QStringLiteral("Ravelle.chm"));
-        QCOMPARE(scripted().shellOpened, viewer ? QStringList{help} : QStringList());
-        QCOMPARE(scripted().messages.size(), viewer ? 0 : 1);
-        if (!viewer) {
-            QCOMPARE(scripted().messages[0].text,
-                     QStringLiteral("No program on this computer can open the help file ") + help +
-                         QStringLiteral(".\n\nInstall a viewer for CHM files, for example the Debian package "
-                                        "\"xchm\" (sudo apt-get install xchm), then click Help again."));
+        QCOMPARE(scripted().shellOpened, missing.isEmpty() ? QStringList{help} : QStringList());
+        QCOMPARE(scripted().messages.size(), missing.isEmpty() ? 0 : 1);
+        if (!missing.isEmpty()) {
+            const QString text = scripted().messages[0].text;
+            QVERIFY2(text.startsWith(missing + (viewer ? help + QStringLiteral(" cannot") : help)), qPrintable(text));
+            QVERIFY(text.endsWith(QStringLiteral("then click Help again.")));
+            QVERIFY(text.contains(viewer ? QStringLiteral("\"xdg-utils\"") : QStringLiteral("\"xchm\"")));
             QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
         }
     }

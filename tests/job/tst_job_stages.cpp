@@ -29,7 +29,7 @@ struct JobRecord {
     }
     // The one message of the job's end, or "-" when it ended without one or not once.
     QString message() const {
-        return ends.size() == 1 && ends[0].Message ? ends[0].Message->Text : QStringLiteral("-");
+        return ends.size() == 1 && ends[0].ShowMessage ? ends[0].Outcome.Text : QStringLiteral("-");
     }
     QStringList statuses;
     QStringList history;
@@ -172,7 +172,7 @@ private slots:
         job.Start();
         await(job, record);
         QCOMPARE(record.message(), QStringLiteral("Error. Please re-install Tessaly"));
-        QCOMPARE(record.ends[0].Message->Icon, platform::MsgIcon::None);
+        QCOMPARE(record.ends[0].Outcome.Icon, platform::MsgIcon::None);
         QCOMPARE(record.statuses, (QStringList{StatusFailed, StatusNotConverted}));
         QCOMPARE(stage.left(QStringLiteral("temp")), QStringList());
     }

@@ -234,25 +234,20 @@ private slots:
         QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), loaded);
     }
 
-    void failedWriteKeepsTheDialogOpen_data() {
-        QTest::addColumn<bool>("lockFolder");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only folder") << true;
-    }
+    // A program folder the user may not write keeps the settings per user (tst_installed); here the
+    // file itself is read-only.
     void failedWriteKeepsTheDialogOpen() {
-        QFETCH(bool, lockFolder);
         ProgramFolder folder;
         folder.writePreferences(Stored);
         const QString file = folder.path(QStringLiteral("Preferences.ini"));
-        const QString locked = lockFolder ? folder.folder() : file;
         TForms forms = CreateForms(folder.executablePath(), {});
         const TSettingForm& dialog = *forms.SettingForm;
         forms.MainForm->show();
         forms.MainForm->tbtnSettingClick();
         Edit(dialog);
-        QVERIFY(::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0555 : 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
         Click(dialog, "btnOK");
-        ::chmod(QFile::encodeName(locked).constData(), lockFolder ? 0755 : 0644);
+        ::chmod(QFile::encodeName(file).constData(), 0644);
         QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + file + QStringLiteral(".|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QVERIFY(dialog.isVisible());

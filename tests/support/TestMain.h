@@ -4,6 +4,8 @@
 #include "platform/Application.h"
 #include "support/ScriptedServices.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <type_traits>
@@ -22,18 +24,38 @@ template <class... T> void dataRow(const char* name, const T&... values) {
     (QTest::newRow(name) << ... << cell(values));
 }
 
+// $XDG_CONFIG_HOME and $XDG_CACHE_HOME of one test run, removed at its end: where a program folder
+// is read-only, Tessaly keeps its settings and temp folder there, never in those of the user who
+// runs the tests.
+class UserFolders {
+public:
+    UserFolders() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 } // namespace testing
 
-// The entry point of every test executable: the real application object with its general error
-// handler and name, the offscreen platform, and the scripted desktop in place of the real one.
+// The body of a test executable's main(): the real application object with its general error
+// handler and name, the offscreen platform, user folders of the run's own, and the scripted desktop
+// in place of the real one.
+#define TESSALY_TEST_MAIN_BODY(TestClass)                                                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                                \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                                       \
+    testing::UserFolders userFolders;                                                                                  \
+    platform::TApplication app(argc, argv);                                                                            \
+    platform::TApplication::setApplicationName(QString::fromLatin1(ProductName));                                      \
+    testing::ScriptedServices services;                                                                                \
+    testing::installScripted(services);                                                                                \
+    TestClass test;                                                                                                    \
+    return QTest::qExec(&test, argc, argv);
+
+// The entry point of every test executable.
 #define TESSALY_TEST_MAIN(TestClass)                                                                                   \
     int main(int argc, char** argv) {                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        platform::TApplication app(argc, argv);                                                                        \
-        platform::TApplication::setApplicationName(QString::fromLatin1(ProductName));                                  \
-        testing::ScriptedServices services;                                                                            \
-        testing::installScripted(services);                                                                            \
-        TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        TESSALY_TEST_MAIN_BODY(TestClass)                                                                              \
     }
