@@ -111,9 +111,15 @@ constexpr int kIntermediateChannels = 2;
 // tail is an encoder's padding (two WMA frames at 44100 Hz: 93 ms) and ends with the picture.
 constexpr double kHeldSoundMinimum = 0.15;
 
-// The samples of sound a WMA decoder loses at the start: the first frame the encoder writes.
-int wmaLostSamples(int sampleRate) {
-    return sampleRate <= 16000 ? 512 : sampleRate <= 22050 ? 1024 : 2048;
+// How many samples a player's decoder is off at the start of the sound: it plays the MP3 encoder's
+// delay before the sound (positive) where AVI cannot say the delay is there, and it loses the first
+// frame a WMA encoder writes (negative).
+int decoderOffset(const std::string& codec, const std::string& muxer, int sampleRate) {
+    if (codec == "libmp3lame" && muxer == "avi")
+        return 1105;
+    if (codec == "wmav1" || codec == "wmav2")
+        return -(sampleRate <= 16000 ? 512 : sampleRate <= 22050 ? 1024 : 2048);
+    return 0;
 }
 
 std::string extensionOf(const std::string& path) {
@@ -557,14 +563,14 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
         plan.expectedFrames = std::lround(seconds * plan.frameRate);
         graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fitFilter(w, h);
         std::string lead;
-        if (soundCodec == "wmav1" || soundCodec == "wmav2") {
-            // A WMA decoder loses the sound's first frame: the output starts with that much silence,
-            // under the first picture held the nearest whole number of frames.
-            const int lost = wmaLostSamples(sampleRate);
-            const long held = std::max(1L, std::lround(lost * plan.frameRate / sampleRate));
+        if (const int offset = sound ? decoderOffset(soundCodec, muxer, sampleRate) : 0) {
+            // Whole frames of silence under the first picture, held as long, come first: the decoder
+            // plays the delay or loses the frame within them, and picture and sound start together.
+            const long held = std::lround(std::ceil(std::abs(offset) * plan.frameRate / sampleRate));
+            const long silence = std::lround(held * sampleRate / plan.frameRate) - std::max(offset, 0);
             plan.expectedFrames += held;
             graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
-            lead = ",adelay=delays=" + std::to_string(lost) + "S:all=1";
+            lead = ",adelay=delays=" + std::to_string(silence) + "S:all=1";
         }
         if (sound && leadAudio)
             graph = "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(sampleRate) +
@@ -614,6 +620,10 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     if (sound)
         args.insert(args.end(), {"-ar", std::to_string(sampleRate), "-ac", std::to_string(channels)});
 
+    // Where timestamps are whole frames (AVI), ffmpeg would move every picture by an encoder delay
+    // rounded up to frames; the silence in front of a join stands in for it.
+    if (!intermediate && sound && decoderOffset(soundCodec, muxer, sampleRate))
+        args.insert(args.end(), {"-avoid_negative_ts", "disabled"});
     args.insert(args.end(), {"-f", muxer});
     if (!intermediate && (muxer == "mp4" || muxer == "mov"))
         args.insert(args.end(), {"-movflags", "+faststart"});
