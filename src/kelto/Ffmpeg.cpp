@@ -249,6 +249,11 @@ double Media::end(const std::string& type) const {
     return (std::isnan(stream->start) ? origin : stream->start) + stream->duration - origin;
 }
 
+double Media::begin(const std::string& type) const {
+    const Stream* stream = first(type);
+    return stream ? stream->begin - (std::isnan(start) ? 0 : start) : kNaN;
+}
+
 double Media::displayAspect() const {
     const Stream* video = first("video");
     if (!video || video->width <= 0 || video->height <= 0)
@@ -343,7 +348,7 @@ Media parseProbe(const std::string& text) {
 }
 
 std::vector<std::string> packetArguments(const std::string& path) {
-    return {"-v",  "error",   "-show_entries", "packet=stream_index,pts_time,dts_time,duration_time",
+    return {"-v",  "error",   "-show_entries", "packet=stream_index,pts_time,dts_time,duration_time,size",
             "-of", "compact", "file:" + path};
 }
 
@@ -366,15 +371,27 @@ void readPacket(const std::string& line, Media& media) {
     for (Stream& stream : media.streams) {
         if (stream.index != index)
             continue;
-        // A packet without a presentation time of its own (AVI) is shown when it is decoded.
+        // A packet without a presentation time of its own (the pictures within a run of an MPEG program
+        // stream) is shown as long after it is decoded as the ones that have one.
         double time = number(fields["pts_time"]);
-        if (std::isnan(time))
-            time = number(fields["dts_time"]);
+        const double decoded = number(fields["dts_time"]);
+        if (!std::isnan(time) && !std::isnan(decoded))
+            stream.decodeLead = std::max(stream.decodeLead, time - decoded);
+        else if (std::isnan(time))
+            time = decoded + stream.decodeLead;
         double length = number(fields["duration_time"]);
         if (std::isnan(length))
             length = stream.type == "video" && stream.frameRate > 0 ? 1 / stream.frameRate : 0;
-        if (!std::isnan(time) && !(time + length <= stream.end))
+        if (std::isnan(time))
+            continue;
+        if (!(time + length <= stream.end))
             stream.end = time + length;
+        // An empty picture holds a place (AVI); a WMA decoder makes nothing of the first frame it gets.
+        const bool plays = stream.type == "video" ? std::atol(fields["size"].c_str()) > 0
+                                                  : !(stream.codec.rfind("wmav", 0) == 0 && stream.packets == 0);
+        ++stream.packets;
+        if (plays && !(time >= stream.begin))
+            stream.begin = time;
     }
 }
 
@@ -537,10 +554,12 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     args = {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
             "-progress",    "pipe:1",   "-stats_period", "0.1"};
     if (intermediate) {
-        // The input as a player shows it: the first picture from the file's start, the last one held
-        // while the sound goes on, and the sound exactly as long as the picture.
-        const double picture = lead.end("video");
-        const double heard = lead.end("audio");
+        // The input as a player shows it: from where its picture or its sound first plays, the first
+        // picture shown from there on, the last one held while the sound goes on, and the sound exactly as
+        // long as the picture.
+        const double origin = std::max(0.0, std::fmin(lead.begin("video"), lead.begin("audio")));
+        const double picture = lead.end("video") - origin;
+        const double heard = lead.end("audio") - origin;
         const double length = heard - picture > kHeldSoundMinimum ? heard : picture;
         plan.expectedFrames = std::max(1L, std::lround(length * plan.frameRate));
         const double held = plan.expectedFrames / plan.frameRate - picture + 2 / plan.frameRate;
@@ -551,6 +570,8 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
             graph = conversionSound(lead, sampleRate, layout,
                                     std::lround(plan.expectedFrames * sampleRate / plan.frameRate)) +
                     ";" + graph;
+        if (origin > 0.001)
+            args.insert(args.end(), {"-ss", decimal(origin)});
         args.insert(args.end(), {"-i", "file:" + options.inputs.front()});
     } else {
         // The intermediates one after another, each picture and each sample in turn: they share one

@@ -17,8 +17,12 @@ struct Stream {
     bool attachedPicture = false; // a cover picture, not the film
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN(); // as the container states it
-    // Where its last packet ends, as the packets tell (containers misstate lengths); NaN when none was read.
+    // Where its first packet that plays starts and its last packet ends, as the packets tell
+    // (containers misstate lengths); NaN when none was read.
+    double begin = std::numeric_limits<double>::quiet_NaN();
     double end = std::numeric_limits<double>::quiet_NaN();
+    int packets = 0;
+    double decodeLead = 0; // how long pictures are shown after they are decoded
     int width = 0;
     int height = 0;
     double sampleAspect = 1; // width of a sample over its height
@@ -39,6 +43,9 @@ struct Media {
     // Where the first stream of `type` ends, counted from the file's start as ffmpeg plays it: as its
     // packets say when they were read, else as the container states; NaN when unknown.
     double end(const std::string& type) const;
+    // Where the first stream of `type` starts to play, counted the same way; NaN when its packets were
+    // not read.
+    double begin(const std::string& type) const;
     // Width over height of the picture as shown.
     double displayAspect() const;
     // How long the first stream of `type` lasts; the file's length when the stream does not say.

@@ -227,59 +227,65 @@ private slots:
         QCOMPARE(QString::fromStdString(buildPlan(parsed.options, inputs).error), error);
     }
 
-    // Where a picture and its sound end, from the packets, counted from the file's start; the shape shown
-    // from rotation and sample shape.
+    // Where a picture and its sound start to play and end, from the packets, counted from the file's
+    // start ("begin-end"); the shape shown from rotation and sample shape.
     void probe_data() {
         QTest::addColumn<QString>("flat");
         QTest::addColumn<QString>("packets");
-        QTest::addColumn<double>("pictureEnd");
-        QTest::addColumn<double>("soundEnd");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("sound");
         QTest::addColumn<double>("aspect");
         const QString twoStreams = QStringLiteral(
             "format.start_time=\"0.500000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=720\n"
             "streams.stream.0.height=576\nstreams.stream.0.sample_aspect_ratio=\"16:15\"\nstreams.stream.0.r_frame_"
             "rate=\"25/1\"\nstreams.stream.0.duration=\"9.000000\"\nstreams.stream.1.codec_type=\"audio\"\n");
-        // An ASF file states its whole length for each stream; its picture starts late.
-        dataRow("late picture, lengths misstated", twoStreams,
-                "packet|stream_index=1|pts_time=0.500000|dts_time=0.500000|duration_time=0.046000\n"
-                "packet|stream_index=0|pts_time=0.589000|dts_time=0.589000|duration_time=0.040000\n"
-                "packet|stream_index=0|pts_time=3.549000|dts_time=3.549000|duration_time=0.040000\n"
-                "packet|stream_index=1|pts_time=3.454000|dts_time=3.454000|duration_time=0.046000\n",
-                3.089, 3.0, 4.0 / 3.0);
-        // AVI: B-frames shown later than decoded, no presentation times and no packet lengths.
-        dataRow("packets out of order, times missing", twoStreams,
-                "packet|stream_index=0|pts_time=N/A|dts_time=2.500000|duration_time=N/A\n"
-                "packet|stream_index=0|pts_time=N/A|dts_time=2.460000|duration_time=N/A\n"
-                "packet|stream_index=1|pts_time=1.000000|dts_time=1.000000|duration_time=0.026000\n",
-                2.04, 0.526, 4.0 / 3.0);
-        dataRow("an intermediate: the container's lengths", twoStreams, "", 9.0, double(NAN), 4.0 / 3.0);
-        dataRow("sound declared, never written", twoStreams,
-                "packet|stream_index=0|pts_time=0.500000|dts_time=0.500000|duration_time=0.040000\n", 0.04, double(NAN),
-                4.0 / 3.0);
+        const auto packet = [](int stream, const char* pts, const char* dts, const char* length, int size = 100) {
+            return QStringLiteral("packet|stream_index=%1|pts_time=%2|dts_time=%3|duration_time=%4|size=%5\n")
+                .arg(stream)
+                .arg(QLatin1String(pts), QLatin1String(dts), QLatin1String(length))
+                .arg(size);
+        };
+        // ASF states its whole length for each stream; WMA's first frame decodes to nothing.
+        dataRow("late picture, lengths misstated, WMA", twoStreams + "streams.stream.1.codec_name=\"wmav2\"\n",
+                packet(1, "0.500000", "0.500000", "0.046000") + packet(1, "0.546000", "0.546000", "0.046000") +
+                    packet(0, "0.589000", "0.589000", "0.040000") + packet(0, "3.549000", "3.549000", "0.040000") +
+                    packet(1, "3.454000", "3.454000", "0.046000"),
+                "0.089-3.089", "0.046-3.000", 4.0 / 3.0);
+        // AVI holds the place of a picture with an empty packet; MPEG program streams give a presentation
+        // time only to the first picture of a run, and AVI no packet lengths.
+        dataRow("empty picture, presentation times and lengths missing", twoStreams,
+                packet(0, "0.500000", "0.500000", "N/A", 0) + packet(0, "0.580000", "0.540000", "N/A") +
+                    packet(0, "N/A", "2.500000", "N/A") + packet(0, "N/A", "2.460000", "N/A") +
+                    packet(1, "1.000000", "1.000000", "0.026000"),
+                "0.080-2.080", "0.500-0.526", 4.0 / 3.0);
+        dataRow("an intermediate: the container's lengths", twoStreams, "", "nan-9.000", "nan-nan", 4.0 / 3.0);
+        dataRow("sound declared, never written", twoStreams, packet(0, "0.500000", "0.500000", "0.040000"),
+                "0.000-0.040", "nan-nan", 4.0 / 3.0);
         dataRow("turned phone clip",
                 "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=1920\nstreams.stream.0.height=1080\n"
                 "streams.stream.0.side_data_list.side_data.0.rotation=-90\n",
-                "packet|stream_index=0|pts_time=5.460000|dts_time=5.460000|duration_time=0.040000\n", 5.5, double(NAN),
-                1080.0 / 1920.0);
+                packet(0, "5.460000", "5.460000", "0.040000"), "5.460-5.500", "nan-nan", 1080.0 / 1920.0);
         dataRow("cover picture before the film",
                 "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=600\nstreams.stream.0.height=600\n"
                 "streams.stream.0.disposition.attached_pic=1\nstreams.stream.1.codec_type=\"video\"\nstreams.stream.1."
                 "width=640\nstreams.stream.1.height=360\n",
-                "packet|stream_index=0|pts_time=0.000000|dts_time=0.000000|duration_time=N/A\n"
-                "packet|stream_index=1|pts_time=7.960000|dts_time=7.960000|duration_time=0.040000\n",
-                8.0, double(NAN), 16.0 / 9.0);
+                packet(0, "0.000000", "0.000000", "N/A") + packet(1, "7.960000", "7.960000", "0.040000"), "7.960-8.000",
+                "nan-nan", 16.0 / 9.0);
     }
     void probe() {
         QFETCH(QString, flat);
         QFETCH(QString, packets);
-        QFETCH(double, pictureEnd);
-        QFETCH(double, soundEnd);
+        QFETCH(QString, picture);
+        QFETCH(QString, sound);
         QFETCH(double, aspect);
         Media media = parseProbe(flat.toStdString());
         for (const QString& line : packets.split(QLatin1Char('\n')))
             readPacket(line.toStdString(), media);
-        QCOMPARE(media.end("video"), pictureEnd);
-        QCOMPARE(std::isnan(soundEnd) ? std::isnan(media.end("audio")) : media.end("audio") == soundEnd, true);
+        const auto span = [&](const char* type) {
+            return QStringLiteral("%1-%2").arg(media.begin(type), 0, 'f', 3).arg(media.end(type), 0, 'f', 3);
+        };
+        QCOMPARE(span("video"), picture);
+        QCOMPARE(span("audio"), sound);
         QCOMPARE(media.displayAspect(), aspect);
     }
 
@@ -410,13 +416,14 @@ private slots:
                  qPrintable(last));
     }
 
-    // Sixty one-second clips join to sixty seconds to the frame, the sound as long as the picture.
+    // Sixty one-second clips join to sixty seconds to the frame, the sound as long as the picture. WMA
+    // sound starts a frame before its picture, a frame that decodes to nothing.
     void sixtyClips() {
-        const QString clip = m_dir.filePath(QStringLiteral("second.mp4"));
+        const QString clip = m_dir.filePath(QStringLiteral("second.wmv"));
         const QString intermediate = m_dir.filePath(QStringLiteral("0.avi"));
         QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
                                    {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi",
-                                    "-i", "sine=d=1", "-c:v", "mpeg4", "-c:a", "aac", "-y", clip}),
+                                    "-i", "sine=d=1", "-c:v", "wmv2", "-c:a", "wmav2", "-y", clip}),
                  0);
         QCOMPARE(
             runKelto({clip, "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc", "-ofps", "30", "-vf", "scale=64:48"})
