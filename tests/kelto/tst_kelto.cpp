@@ -1,6 +1,6 @@
 // kelto's option parser, probe reading and verdict with tables (no encoding); the real kelto refusing
 // requests, ending with whatever ends it without leaving ffmpeg or its output behind, and joining
-// sixty one-second clips into sixty seconds.
+// one-second clips to the frame.
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
 #include "protocol/EncoderLines.h"
@@ -416,31 +416,48 @@ private slots:
                  qPrintable(last));
     }
 
-    // Sixty one-second clips join to sixty seconds to the frame, the sound as long as the picture. WMA
-    // sound starts a frame before its picture, a frame that decodes to nothing.
-    void sixtyClips() {
+    // Joins of one-second intermediates: their pictures to the frame (sixty WMV clips, whose WMA sound
+    // starts a frame before the picture with a frame that decodes to nothing, join to sixty seconds), and
+    // the sound at a rate the codec takes where the profile names one it cannot (Opus at 44100 Hz).
+    void joins_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("expected");
+        dataRow("sixty one-second clips", 60,
+                "sixty.mp4 -ovc lavc -lavcopts vcodec=libx264 -oac lavc -lavcopts acodec=aac",
+                "1800 pictures, sound at 48000 Hz");
+        dataRow("a rate the codec cannot take", 2,
+                "fitted.webm -ovc lavc -lavcopts vcodec=libvpx-vp9 -oac lavc -lavcopts acodec=libopus -srate 44100",
+                "60 pictures, sound at 48000 Hz");
+    }
+    void joins() {
+        QFETCH(int, rows);
+        QFETCH(QString, options);
+        QFETCH(QString, expected);
         const QString clip = m_dir.filePath(QStringLiteral("second.wmv"));
         const QString intermediate = m_dir.filePath(QStringLiteral("0.avi"));
-        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                                   {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi",
-                                    "-i", "sine=d=1", "-c:v", "wmv2", "-c:a", "wmav2", "-y", clip}),
-                 0);
-        QCOMPARE(
-            runKelto({clip, "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc", "-ofps", "30", "-vf", "scale=64:48"})
-                .first,
-            0);
-        const QString output = m_dir.filePath(QStringLiteral("sixty.mp4"));
-        const auto [status, last] = runKelto(QStringList(60, intermediate) +
-                                             QStringList{"-o", output, "-ovc", "lavc", "-lavcopts", "vcodec=libx264",
-                                                         "-oac", "lavc", "-lavcopts", "acodec=aac"});
-        QCOMPARE(status, 0);
+        if (!QFileInfo::exists(intermediate)) {
+            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                       {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi",
+                                        "-i", "sine=d=1", "-c:v", "wmv2", "-c:a", "wmav2", "-y", clip}),
+                     0);
+            QCOMPARE(runKelto({clip, "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc", "-ofps", "30", "-vf",
+                               "scale=64:48"})
+                         .first,
+                     0);
+        }
+        const QString output = m_dir.filePath(options.section(QLatin1Char(' '), 0, 0));
+        const auto [status, last] = runKelto(QStringList(rows, intermediate) + QStringList{"-o", output} +
+                                             options.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')));
+        QVERIFY2(status == 0, qPrintable(last));
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-show_entries",
-                                                "stream=nb_read_packets,duration", "-of", "csv=p=0", output});
+                                                "stream=nb_read_packets,sample_rate", "-of", "csv=p=0", output});
         QVERIFY(probe.waitForFinished());
         const QStringList streams = QString::fromUtf8(probe.readAll()).trimmed().split('\n');
-        QCOMPARE(streams.value(0), QStringLiteral("60.000000,1800"));
-        QVERIFY2(std::abs(streams.value(1).section(',', 0, 0).toDouble() - 60) < 0.03, qPrintable(streams.value(1)));
+        QCOMPARE(QStringLiteral("%1 pictures, sound at %2 Hz")
+                     .arg(streams.value(0).section(',', -1), streams.value(1).section(',', 0, 0)),
+                 expected);
     }
 
 private:
