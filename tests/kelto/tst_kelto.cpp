@@ -375,8 +375,10 @@ private slots:
                                     "-lavcopts", "vcodec=mpeg4", "-vf",  "scale=1920:1080"};
         const QString encoder = QStringLiteral(TESSALY_ENCODER);
         QProcess process;
+        // Its lines go where they can always be written, so only its parent's death can end it.
         if (how == QLatin1String("kill-parent"))
-            process.start(QStringLiteral("sh"), QStringList{"-c", "\"$0\" \"$@\" & wait", encoder} + arguments);
+            process.start(QStringLiteral("sh"),
+                          QStringList{"-c", "\"$0\" \"$@\" >/dev/null & wait", encoder} + arguments);
         else if (how == QLatin1String("close-reader"))
             // The reader goes once ffmpeg has written something.
             process.start(QStringLiteral("sh"),
