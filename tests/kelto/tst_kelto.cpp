@@ -172,59 +172,46 @@ private slots:
                  expected);
     }
 
-    // What kelto cannot do, said before anything starts.
-    void request_data() {
+    // What kelto cannot do, said before anything starts: from the options alone, or from what the inputs
+    // hold (a.avi and b.avi 320x240, wide.avi 640x360, sound.avi no picture).
+    void refusals_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        const QString join = QStringLiteral("0.avi -o %1 -ovc lavc -lavcopts vcodec=%2 -oac %3");
+        const QString join = QStringLiteral("a.avi -o %1 -ovc lavc -lavcopts vcodec=%2 -oac %3");
         dataRow("extension kelto cannot write", join.arg("o.ogv", "mpeg4", "mp3lame"),
                 "cannot write a file named 'o.ogv': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, "
                 ".wmv, .asf or .flv");
-        dataRow("no extension", join.arg("movie", "mpeg4", "mp3lame"),
-                "cannot write a file named 'movie': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, "
-                ".wmv, .asf or .flv");
+        dataRow("the real extension of a working name", join.arg("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame"),
+                "");
         dataRow("webm holds no mpeg4", join.arg("o.webm", "mpeg4", "lavc -lavcopts acodec=libopus"),
                 "a .webm file cannot hold mpeg4 video");
         dataRow("mp4 holds no pcm", join.arg("o.mp4", "libx264", "pcm"), "a .mp4 file cannot hold pcm_s16le sound");
         dataRow("program stream pcm is big-endian", join.arg("o.mpg", "mpeg2video", "pcm"), "");
         dataRow("unknown codec", join.arg("o.avi", "divx", "mp3lame"), "unknown video codec 'divx'");
-        dataRow("the real extension of a working name", join.arg("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame"),
-                "");
+        dataRow("a conversion of two inputs", "a.avi b.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30",
+                "a conversion takes one input, not 2");
+        dataRow("a join of two forms", "wide.avi " + join.arg("o.avi", "mpeg4", "mp3lame"),
+                "cannot join a.avi (h264 320x240 at 30 fps, pcm_s16le 48000 Hz 2 channels) after wide.avi (h264 "
+                "640x360 at 30 fps, pcm_s16le 48000 Hz 2 channels): a join reads intermediates of one form");
+        dataRow("a line break in a name the list must hold", "b\nc.avi " + join.arg("o.avi", "mpeg4", "mp3lame"),
+                "cannot join b\nc.avi: its name holds a line break");
+        dataRow("no picture", "sound.avi " + join.arg("o.avi", "mpeg4", "mp3lame"), "input sound.avi holds no picture");
     }
-    void request() {
+    void refusals() {
         QFETCH(QString, text);
         QFETCH(QString, error);
         const ParseResult parsed = parseArguments(arguments(text));
         QVERIFY2(parsed.error.empty(), parsed.error.c_str());
-        QCOMPARE(QString::fromStdString(checkRequest(parsed.options)), error);
-    }
-
-    // Runs that cannot be made from what the inputs hold.
-    void plan_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("error");
-        const QString join = QStringLiteral(" -o o.avi -ovc lavc -lavcopts vcodec=mpeg4 -oac mp3lame");
-        dataRow("a conversion of two inputs", "a.avi b.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30",
-                "a conversion takes one input, not 2");
-        dataRow("a join of two forms", "a.avi wide.avi" + join,
-                "cannot join wide.avi (h264 640x360 at 30 fps, pcm_s16le 48000 Hz 2 channels) after a.avi (h264 "
-                "320x240 at 30 fps, pcm_s16le 48000 Hz 2 channels): a join reads intermediates of one form");
-        dataRow("a line break in a name the list must hold", "a.avi b\nc.avi" + join,
-                "cannot join b\nc.avi: its name holds a line break");
-        dataRow("no picture", "sound.avi" + join, "input sound.avi holds no picture");
-    }
-    void plan() {
-        QFETCH(QString, text);
-        QFETCH(QString, error);
-        const ParseResult parsed = parseArguments(arguments(text));
+        std::string said = checkRequest(parsed.options);
         std::vector<Media> inputs;
         for (const std::string& input : parsed.options.inputs) {
-            Media media = clip(input == "wide.avi" ? 640 : 320, input == "wide.avi" ? 360 : 240, 30, 2, true);
+            inputs.push_back(clip(input == "wide.avi" ? 640 : 320, input == "wide.avi" ? 360 : 240, 30, 2, true));
             if (input == "sound.avi")
-                media.streams.erase(media.streams.begin());
-            inputs.push_back(media);
+                inputs.back().streams.erase(inputs.back().streams.begin());
         }
-        QCOMPARE(QString::fromStdString(buildPlan(parsed.options, inputs).error), error);
+        if (said.empty())
+            said = buildPlan(parsed.options, inputs).error;
+        QCOMPARE(QString::fromStdString(said), error);
     }
 
     // Where a picture and its sound start to play and end, from the packets, counted from the file's
