@@ -534,16 +534,15 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     const std::string soundCodec = audioCodecName(options);
     const AudioCodec* audio = sound ? findAudioCodec(soundCodec) : nullptr;
     const Stream* leadAudio = lead.first("audio");
-    int sampleRate = options.sampleRate                                         ? *options.sampleRate
-                     : intermediate || !leadAudio || leadAudio->sampleRate <= 0 ? kIntermediateRate
-                                                                                : leadAudio->sampleRate;
-    int channels = options.channels                                         ? *options.channels
-                   : intermediate || !leadAudio || leadAudio->channels <= 0 ? kIntermediateChannels
-                                                                            : leadAudio->channels;
-    if (intermediate) {
-        sampleRate = kIntermediateRate;
-        channels = kIntermediateChannels;
-    }
+    // The intermediate's sound has one form; an output's follows -srate and -channels, else its input.
+    int sampleRate = intermediate                               ? kIntermediateRate
+                     : options.sampleRate                       ? *options.sampleRate
+                     : !leadAudio || leadAudio->sampleRate <= 0 ? kIntermediateRate
+                                                                : leadAudio->sampleRate;
+    int channels = intermediate                             ? kIntermediateChannels
+                   : options.channels                       ? *options.channels
+                   : !leadAudio || leadAudio->channels <= 0 ? kIntermediateChannels
+                                                            : leadAudio->channels;
     if (audio) {
         sampleRate = fittingRate(sampleRate, *audio, muxer);
         channels = std::min(channels, audio->maxChannels);
@@ -584,7 +583,7 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
         }
         plan.expectedFrames = std::lround(seconds * plan.frameRate);
         graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fitFilter(w, h);
-        std::string lead;
+        std::string silenceFirst;
         if (const int offset = sound ? decoderOffset(soundCodec, muxer, sampleRate) : 0) {
             // Whole frames of silence under the first picture, held as long, come first: the decoder
             // plays the delay or loses the frame within them, and picture and sound start together.
@@ -592,11 +591,11 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
             const long silence = std::lround(held * sampleRate / plan.frameRate) - std::max(offset, 0);
             plan.expectedFrames += held;
             graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
-            lead = ",adelay=delays=" + std::to_string(silence) + "S:all=1";
+            silenceFirst = ",adelay=delays=" + std::to_string(silence) + "S:all=1";
         }
         if (sound && leadAudio)
             graph = "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(sampleRate) +
-                    ",aformat=channel_layouts=" + layout + lead + "[aout];" + graph;
+                    ",aformat=channel_layouts=" + layout + silenceFirst + "[aout];" + graph;
         else if (sound)
             graph = "anullsrc=r=" + std::to_string(sampleRate) + ":cl=" + layout +
                     ",atrim=end_sample=" + std::to_string(std::lround(seconds * sampleRate)) + "[aout];" + graph;
