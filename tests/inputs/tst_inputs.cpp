@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+
 using namespace testing;
 
 namespace {
@@ -37,7 +39,7 @@ QString encode(const QString& encoder, const QStringList& arguments) {
 // Inputs people have (the containers of the supported extensions with the codecs found in them, frame
 // rates from 15 to 60, wide and portrait pictures, and odd timings), each converted and joined by the
 // real encoder with the commands the job gives it, and the joined output checked for every flash and
-// beep of its inputs. Clips last 1.5 s (one flash each) unless their row says otherwise.
+// beep of its inputs. Clips last 1.3 s (one flash each) unless their row says otherwise.
 class TestInputs : public QObject {
     Q_OBJECT
 
@@ -95,21 +97,28 @@ private slots:
         const QString temp = job + QStringLiteral("/temp/");
         QVERIFY(QDir().mkpath(temp));
         const QString encoder = m_folder.path(QStringLiteral("kelto.dll"));
-        QList<MarkerInput> inputs;
+        // Each clip made, read and converted on a thread of its own, as the cores allow.
         QStringList intermediates;
+        std::vector<std::future<std::pair<MarkerInput, QString>>> prepared;
         for (const QString& text : clips) {
-            const QString fileName = text.section(QLatin1Char(' '), 0, 0);
-            const QString input = job + QLatin1Char('/') + fileName;
-            MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
-            if (!text.contains(QLatin1String("seconds=")))
-                clip.seconds = 1.5;
-            QString error;
-            inputs << MakeInput(clip, input, error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
             intermediates << IntermediatePath(temp, int(intermediates.size()));
-            const QString failure =
-                encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
-            QVERIFY2(failure.isEmpty(), qPrintable(fileName + QStringLiteral(": ") + failure));
+            prepared.push_back(std::async(std::launch::async, [=] {
+                const QString input = job + QLatin1Char('/') + text.section(QLatin1Char(' '), 0, 0);
+                MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
+                if (!text.contains(QLatin1String("seconds=")))
+                    clip.seconds = 1.3;
+                QString error;
+                const MarkerInput made = MakeInput(clip, input, error);
+                if (error.isEmpty())
+                    error = encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
+                return std::pair{made, error.isEmpty() ? error : input + QStringLiteral(": ") + error};
+            }));
+        }
+        QList<MarkerInput> inputs;
+        for (auto& clip : prepared) {
+            const auto [input, error] = clip.get();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            inputs << input;
         }
         const QString output = job + QStringLiteral("/joined.avi");
         const QString failure = encode(encoder, JoiningCommand(intermediates, output, m_options).arguments);

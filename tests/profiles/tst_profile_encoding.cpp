@@ -168,9 +168,10 @@ private slots:
         TopSettingForm& dialog = *forms.opSettingForm;
         QVERIFY2(profileBox(main)->count() >= 6, "the shipped profiles are missing");
         // What the rows so far have tried: its codec, its aspect where it changes the frame's shape, its
-        // sound in its container (bitrates and qualities aside) and the shape of its frame. Each profile's
-        // preselected choices run; every other row must try something new where its choice lies.
-        enum Trial { Codec, Aspect, Sound, Shape };
+        // sound codec in its container, its sound (bitrates and qualities aside) and the shape of its frame.
+        // Each profile's preselected choices run; every other row must try something new where its choice
+        // lies.
+        enum Trial { Codec, Aspect, SoundCodec, Sound, Shape };
         QSet<QString> covered;
         for (const bool variations : {false, true}) {
             for (int p = 0; p < profileBox(main)->count(); ++p) {
@@ -198,7 +199,7 @@ private slots:
                     const QStringList tried{
                         codec,
                         aspect > 0 && std::abs(aspect * frame.height() / frame.width() - 1) > 0.01 ? path : QString(),
-                        type + soundOf(options), shapeOf(frame)};
+                        type + soundOf(options).section(QLatin1Char(' '), 0, 3), soundOf(options), shapeOf(frame)};
                     if (trial && (tried[*trial].isEmpty() || covered.contains(tried[*trial])))
                         return;
                     for (const QString& what : tried)
@@ -219,7 +220,7 @@ private slots:
                 }
                 for (const auto& [box, trial] :
                      {std::pair{dialog.cmbVcodec, Codec}, std::pair{dialog.cmbAspect, Aspect},
-                      std::pair{dialog.cmbAcodec, Sound}, std::pair{dialog.cmbEncodeTo, Sound},
+                      std::pair{dialog.cmbAcodec, SoundCodec}, std::pair{dialog.cmbEncodeTo, Sound},
                       std::pair{dialog.cmbSrate, Sound}, std::pair{dialog.cmbChannels, Sound},
                       std::pair{dialog.cmbVideoSize, Shape}})
                     for (int choice = 0; choice < box->count(); ++choice)
