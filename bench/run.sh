@@ -22,6 +22,8 @@ trap 'rm -f "$RAW"' EXIT
 "$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
 # Every shipped profile at its preselected choices: job time, output size per minute and SSIM.
 "$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
+# The encoder's peak memory joining 10, 100 and 300 rows, and the output's length against the rows'.
+"$BUILD/bench/bench_join_memory" | tee -a "$RAW"
 
 {
     echo "measure,value,unit,goal"

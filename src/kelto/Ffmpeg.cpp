@@ -101,10 +101,27 @@ const AudioCodec* findAudioCodec(const std::string& name) {
 // The intermediate form: H.264 without B-frames at CRF 16 keeps an SSIM of 0.9995 against its
 // source, and after the final encode the same SSIM as one encode from the sources. CRF 12 gave that
 // same final SSIM with a fifth to a quarter more bytes in the temp folder (97 against 80 MB a
-// minute of 1280x720 test picture).
+// minute of 1280x720 test picture). The sound is 16-bit samples: no encoder delay and no frames, so
+// each intermediate's sound is exactly as long as its picture and the next one starts where it ends
+// (11 MB a minute more than MP3: 86 against 75 MB a minute of 1280x720 test picture with sound).
 const char* const kIntermediateVideo[] = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "16"};
-const char* const kIntermediateSound[] = {"-c:a", "libmp3lame", "-q:a", "1"};
-constexpr int kIntermediateRate = 44100;
+constexpr int kIntermediateRate = 48000;
+constexpr int kIntermediateChannels = 2;
+
+// Sound that outlasts its picture by more than this holds the last picture until it ends; a shorter
+// tail is an encoder's padding (two WMA frames at 44100 Hz: 93 ms) and ends with the picture.
+constexpr double kHeldSoundMinimum = 0.15;
+
+// How many samples a player's decoder is off at the start of the sound: it plays the MP3 encoder's
+// delay before the sound (positive) where AVI cannot say the delay is there, and it loses the first
+// frame a WMA encoder writes (negative).
+int decoderOffset(const std::string& codec, const std::string& muxer, int sampleRate) {
+    if (codec == "libmp3lame" && muxer == "avi")
+        return 1105;
+    if (codec == "wmav1" || codec == "wmav2")
+        return -(sampleRate <= 16000 ? 512 : sampleRate <= 22050 ? 1024 : 2048);
+    return 0;
+}
 
 std::string extensionOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -119,17 +136,18 @@ std::string extensionOf(const std::string& path) {
 }
 
 std::string muxerOf(const Options& options) {
-    // The intermediate is MP4 data whatever its name: AVI cannot carry the MP3 encoder's delay, so every
-    // conversion into it put the sound 25 ms late and held the first picture for two frames; MP4's
-    // edit list keeps both streams starting at 0 and exactly as long as written.
+    // The intermediate is QuickTime data whatever its name: it holds H.264 with 16-bit sound and keeps
+    // every time exactly, so intermediates follow one another without a gap.
     if (options.videoCodec.empty())
-        return "mp4";
+        return "mov";
     const std::string muxer = containerFor(options.output);
     // DVD's flavour of the program stream sizes its buffers for MPEG-2's bitrates.
     return muxer == "mpeg" && options.videoCodec == "mpeg2video" ? "vob" : muxer;
 }
 
 std::string audioCodecName(const Options& options) {
+    if (options.videoCodec.empty() && options.audio != AudioEncoder::None)
+        return "pcm_s16le";
     switch (options.audio) {
     case AudioEncoder::Mp3Lame:
         return "libmp3lame";
@@ -221,21 +239,20 @@ const Stream* Media::first(const std::string& type) const {
     return nullptr;
 }
 
-double Media::videoEnd() const {
-    const Stream* video = first("video");
-    if (!video)
+double Media::end(const std::string& type) const {
+    const Stream* stream = first(type);
+    if (!stream)
         return kNaN;
     // ffmpeg counts every stream from the file's start.
     const double origin = std::isnan(start) ? 0 : start;
-    const double videoStart = std::isnan(video->start) ? origin : video->start;
-    if (!std::isnan(video->duration))
-        return videoStart + video->duration - origin;
-    return duration;
+    if (!std::isnan(stream->end))
+        return stream->end - origin;
+    return (std::isnan(stream->start) ? origin : stream->start) + stream->duration - origin;
 }
 
-bool Media::videoLengthKnown() const {
-    const Stream* video = first("video");
-    return video && !std::isnan(video->duration);
+double Media::begin(const std::string& type) const {
+    const Stream* stream = first(type);
+    return stream ? stream->begin - (std::isnan(start) ? 0 : start) : kNaN;
 }
 
 double Media::displayAspect() const {
@@ -256,7 +273,8 @@ std::vector<std::string> probeArguments(const std::string& path) {
     return {"-v",
             "error",
             "-show_entries",
-            "format=start_time,duration:stream=codec_type,start_time,duration,width,height,sample_aspect_ratio,"
+            "format=start_time,duration:stream=codec_type,codec_name,start_time,duration,nb_frames,width,height,"
+            "sample_aspect_ratio,"
             "r_frame_rate,avg_frame_rate,sample_rate,channels:stream_tags=rotate,DURATION:stream_side_data=rotation:"
             "stream_disposition=attached_pic",
             "-of",
@@ -296,6 +314,8 @@ Media parseProbe(const std::string& text) {
             const std::string field = rest.substr(dot + 1);
             if (field == "codec_type")
                 s.type = value;
+            else if (field == "codec_name")
+                s.codec = value;
             else if (field == "start_time")
                 s.start = number(value);
             else if (field == "duration")
@@ -321,11 +341,61 @@ Media parseProbe(const std::string& text) {
                 s.attachedPicture = value == "1";
             else if (field == "channels")
                 s.channels = std::atoi(value.c_str());
+            else if (field == "nb_frames")
+                s.declaredFrames = std::atol(value.c_str());
         }
     }
     for (auto& [index, stream] : streams)
         media.streams.push_back(stream);
     return media;
+}
+
+std::vector<std::string> packetArguments(const std::string& path) {
+    return {"-v",  "error",   "-show_entries", "packet=stream_index,pts_time,dts_time,duration_time,size",
+            "-of", "compact", "file:" + path};
+}
+
+void readPacket(const std::string& line, Media& media) {
+    std::map<std::string, std::string> fields;
+    std::string::size_type at = 0;
+    while (at <= line.size()) {
+        auto end = line.find('|', at);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string field = line.substr(at, end - at);
+        const auto eq = field.find('=');
+        if (eq != std::string::npos)
+            fields[field.substr(0, eq)] = field.substr(eq + 1);
+        at = end + 1;
+    }
+    if (line.rfind("packet|", 0) != 0 || !fields.count("stream_index"))
+        return;
+    const int index = std::atoi(fields["stream_index"].c_str());
+    for (Stream& stream : media.streams) {
+        if (stream.index != index)
+            continue;
+        // A packet without a presentation time of its own (the pictures within a run of an MPEG program
+        // stream) is shown as long after it is decoded as the ones that have one.
+        double time = number(fields["pts_time"]);
+        const double decoded = number(fields["dts_time"]);
+        if (!std::isnan(time) && !std::isnan(decoded))
+            stream.decodeLead = std::max(stream.decodeLead, time - decoded);
+        else if (std::isnan(time))
+            time = decoded + stream.decodeLead;
+        double length = number(fields["duration_time"]);
+        if (std::isnan(length))
+            length = stream.type == "video" && stream.frameRate > 0 ? 1 / stream.frameRate : 0;
+        if (std::isnan(time))
+            continue;
+        if (!(time + length <= stream.end))
+            stream.end = time + length;
+        // An empty picture holds a place (AVI); a WMA decoder makes nothing of the first frame it gets.
+        const bool plays = stream.type == "video" ? std::atol(fields["size"].c_str()) > 0
+                                                  : !(stream.codec.rfind("wmav", 0) == 0 && stream.packets == 0);
+        ++stream.packets;
+        if (plays && !(time >= stream.begin))
+            stream.begin = time;
+    }
 }
 
 std::string containerFor(const std::string& outputPath) {
@@ -386,33 +456,87 @@ std::string tellingLine(const std::string& errorOutput) {
     return fallback;
 }
 
+namespace {
+
+// What a joining run needs its inputs to share, in words.
+std::string formOf(const Media& media) {
+    const Stream& video = *media.first("video");
+    std::string form = video.codec + " " + std::to_string(video.width) + "x" + std::to_string(video.height) + " at " +
+                       video.frameRateText + " fps";
+    if (const Stream* audio = media.first("audio"))
+        form += ", " + audio->codec + " " + std::to_string(audio->sampleRate) + " Hz " +
+                std::to_string(audio->channels) + " channels";
+    return form;
+}
+
+// One line of ffmpeg's concat list; the name in single quotes, each quote written as '\''.
+std::string listEntry(const std::string& path) {
+    std::string quoted;
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "file 'file:" + quoted + "'\n";
+}
+
+// The sound of one conversion: exactly `samples` long, from the file's start (silence where the
+// sound starts late or ends early), or silence where the input has none.
+std::string conversionSound(const Media& input, int rate, const std::string& layout, long samples) {
+    const std::string length = std::to_string(samples);
+    const Stream* audio = input.first("audio");
+    if (!audio || !(input.end("audio") > 0))
+        return "anullsrc=r=" + std::to_string(rate) + ":cl=" + layout + ",atrim=end_sample=" + length + "[aout]";
+    return "[0:" + std::to_string(audio->index) + "]aresample=" + std::to_string(rate) +
+           ":async=1:first_pts=0,aformat=channel_layouts=" + layout + ",apad=whole_len=" + length +
+           ",atrim=end_sample=" + length + "[aout]";
+}
+
+} // namespace
+
+namespace {
+// A file whose header promises markedly more pictures than it holds lost its end (a download or a copy
+// that broke off); joined, it would silently lack the rest of its picture.
+bool cutOff(const Stream& video) {
+    return video.packets > 0 && video.declaredFrames > 0 && video.packets < video.declaredFrames * 0.9 - 2;
+}
+} // namespace
+
 Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     Plan plan;
     const std::string muxer = muxerOf(options);
     const bool intermediate = options.videoCodec.empty();
     const VideoCodec& video = *findVideoCodec(intermediate ? kIntermediateVideo[1] : options.videoCodec);
     const Media& lead = inputs.front();
+    if (intermediate && inputs.size() != 1) {
+        plan.error = "a conversion takes one input, not " + std::to_string(inputs.size());
+        return plan;
+    }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (!inputs[i].first("video"))
             plan.error = "input " + options.inputs[i] + " holds no picture";
-        else if (!(inputs[i].videoEnd() > 0))
+        else if (!(inputs[i].end("video") > 0))
             plan.error = "the length of the picture in " + options.inputs[i] + " is unknown";
+        else if (intermediate && cutOff(*inputs[i].first("video")))
+            plan.error = options.inputs[i] + " is cut off: it holds " +
+                         std::to_string(inputs[i].first("video")->packets) + " of the " +
+                         std::to_string(inputs[i].first("video")->declaredFrames) + " pictures its header promises";
+        else if (!intermediate && formOf(inputs[i]) != formOf(lead))
+            plan.error = "cannot join " + options.inputs[i] + " (" + formOf(inputs[i]) + ") after " +
+                         options.inputs.front() + " (" + formOf(lead) + "): a join reads intermediates of one form";
+        else if (!intermediate && options.inputs[i].find_first_of("\r\n") != std::string::npos)
+            plan.error = "cannot join " + options.inputs[i] + ": its name holds a line break";
         if (!plan.error.empty())
             return plan;
     }
 
     // The picture rate: -ofps, else the first input's.
-    std::string rate = options.frameRate;
-    if (rate.empty()) {
-        const Stream& v = *lead.first("video");
-        rate = v.frameRate > 0 && v.frameRate <= 240 ? v.frameRateText : "30";
-    }
+    const Stream& leadVideo = *lead.first("video");
+    const std::string inputRate =
+        leadVideo.frameRate > 0 && leadVideo.frameRate <= 240 ? leadVideo.frameRateText : std::string("30");
+    std::string rate = options.frameRate.empty() ? inputRate : options.frameRate;
     if (video.name == std::string("mpeg1video") || video.name == std::string("mpeg2video"))
         rate = mpegRate(parseRate(rate), rate);
     plan.frameRate = parseRate(rate);
 
     // The frame: -vf scale, else the first input's picture as shown; a missing height follows its shape.
-    const Stream& leadVideo = *lead.first("video");
     const bool turned = std::abs(leadVideo.rotation) % 180 == 90;
     const double shownHeight = turned ? leadVideo.width : leadVideo.height;
     const double width = options.width ? *options.width : shownHeight * lead.displayAspect();
@@ -424,12 +548,15 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     const std::string soundCodec = audioCodecName(options);
     const AudioCodec* audio = sound ? findAudioCodec(soundCodec) : nullptr;
     const Stream* leadAudio = lead.first("audio");
-    int sampleRate = options.sampleRate                                         ? *options.sampleRate
-                     : intermediate || !leadAudio || leadAudio->sampleRate <= 0 ? kIntermediateRate
-                                                                                : leadAudio->sampleRate;
-    int channels = options.channels                                         ? *options.channels
-                   : intermediate || !leadAudio || leadAudio->channels <= 0 ? 2
-                                                                            : leadAudio->channels;
+    // The intermediate's sound has one form; an output's follows -srate and -channels, else its input.
+    int sampleRate = intermediate                               ? kIntermediateRate
+                     : options.sampleRate                       ? *options.sampleRate
+                     : !leadAudio || leadAudio->sampleRate <= 0 ? kIntermediateRate
+                                                                : leadAudio->sampleRate;
+    int channels = intermediate                             ? kIntermediateChannels
+                   : options.channels                       ? *options.channels
+                   : !leadAudio || leadAudio->channels <= 0 ? kIntermediateChannels
+                                                            : leadAudio->channels;
     if (audio) {
         sampleRate = fittingRate(sampleRate, *audio, muxer);
         channels = std::min(channels, audio->maxChannels);
@@ -437,45 +564,62 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     const std::string layout = channelLayout(channels);
 
     std::string graph;
-    std::string concatInputs;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::string n = std::to_string(i);
-        const long frames = std::max(1L, std::lround(inputs[i].videoEnd() * plan.frameRate));
-        plan.expectedFrames += frames;
-        if (!inputs[i].videoLengthKnown())
-            plan.looseFrames += frames;
-        const std::string length = decimal(frames / plan.frameRate);
-        // Every segment: exactly `frames` pictures at the rate from its time 0, and sound of exactly
-        // their length, so each one begins where the one before ended.
-        graph += "[" + n + ":" + std::to_string(inputs[i].first("video")->index) + "]fps=" + rate +
-                 ":start_time=0,trim=end_frame=" + std::to_string(frames) + "," + fitFilter(w, h) + "[v" + n + "];";
-        concatInputs += "[v" + n + "]";
-        if (!sound)
-            continue;
-        if (inputs[i].first("audio"))
-            graph += "[" + n + ":" + std::to_string(inputs[i].first("audio")->index) +
-                     "]aresample=" + std::to_string(sampleRate) +
-                     ":async=1:first_pts=0,aformat=channel_layouts=" + layout + ",apad=whole_dur=" + length +
-                     ",atrim=end=" + length + "[a" + n + "];";
-        else
-            graph +=
-                "anullsrc=r=" + std::to_string(sampleRate) + ":cl=" + layout + ",atrim=end=" + length + "[a" + n + "];";
-        concatInputs += "[a" + n + "]";
-    }
-    graph += concatInputs + "concat=n=" + std::to_string(inputs.size()) + ":v=1:a=" + (sound ? "1" : "0") + "[vc]" +
-             (sound ? "[ac]" : "") + ";[vc]" + (options.aspect.empty() ? "" : "setdar=" + options.aspect + ",") +
-             "format=" + video.pixelFormat + "[vout]";
-
     auto& args = plan.arguments;
     args = {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
             "-progress",    "pipe:1",   "-stats_period", "0.1"};
-    for (const std::string& input : options.inputs) {
-        args.push_back("-i");
-        args.push_back("file:" + input);
+    if (intermediate) {
+        // The input as a player shows it: from where its picture or its sound first plays, the first
+        // picture shown from there on, the last one held while the sound goes on, and the sound exactly as
+        // long as the picture.
+        const double origin = std::max(0.0, std::fmin(lead.begin("video"), lead.begin("audio")));
+        const double picture = lead.end("video") - origin;
+        const double heard = lead.end("audio") - origin;
+        const double length = heard - picture > kHeldSoundMinimum ? heard : picture;
+        plan.expectedFrames = std::max(1L, std::lround(length * plan.frameRate));
+        const double held = plan.expectedFrames / plan.frameRate - picture + 2 / plan.frameRate;
+        graph = "[0:" + std::to_string(leadVideo.index) + "]fps=" + rate +
+                ":start_time=0,tpad=stop_mode=clone:" + "stop_duration=" + decimal(std::max(held, 2 / plan.frameRate)) +
+                ",trim=end_frame=" + std::to_string(plan.expectedFrames) + "," + fitFilter(w, h);
+        if (sound)
+            graph = conversionSound(lead, sampleRate, layout,
+                                    std::lround(plan.expectedFrames * sampleRate / plan.frameRate)) +
+                    ";" + graph;
+        if (origin > 0.001)
+            args.insert(args.end(), {"-ss", decimal(origin)});
+        args.insert(args.end(), {"-i", "file:" + options.inputs.front()});
+    } else {
+        // The intermediates one after another, each picture and each sample in turn: they share one
+        // form and each one's sound is as long as its picture, so counting places every junction.
+        double seconds = 0;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            plan.list += listEntry(options.inputs[i]);
+            seconds += std::lround(inputs[i].end("video") * parseRate(inputRate)) / parseRate(inputRate);
+        }
+        plan.expectedFrames = std::lround(seconds * plan.frameRate);
+        graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fitFilter(w, h);
+        std::string silenceFirst;
+        if (const int offset = sound ? decoderOffset(soundCodec, muxer, sampleRate) : 0) {
+            // Whole frames of silence under the first picture, held as long, come first: the decoder
+            // plays the delay or loses the frame within them, and picture and sound start together.
+            const long held = std::lround(std::ceil(std::abs(offset) * plan.frameRate / sampleRate));
+            const long silence = std::lround(held * sampleRate / plan.frameRate) - std::max(offset, 0);
+            plan.expectedFrames += held;
+            graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
+            silenceFirst = ",adelay=delays=" + std::to_string(silence) + "S:all=1";
+        }
+        if (sound && leadAudio)
+            graph = "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(sampleRate) +
+                    ",aformat=channel_layouts=" + layout + silenceFirst + "[aout];" + graph;
+        else if (sound)
+            graph = "anullsrc=r=" + std::to_string(sampleRate) + ":cl=" + layout +
+                    ",atrim=end_sample=" + std::to_string(std::lround(seconds * sampleRate)) + "[aout];" + graph;
+        args.insert(args.end(), {"-f", "concat", "-safe", "0", "-protocol_whitelist", "pipe,file", "-i",
+                                 "pipe:" + std::to_string(ListDescriptor)});
     }
+    graph += (options.aspect.empty() ? "" : ",setdar=" + options.aspect) + ",format=" + video.pixelFormat + "[vout]";
     args.insert(args.end(), {"-filter_complex", graph, "-map", "[vout]"});
     if (sound)
-        args.insert(args.end(), {"-map", "[ac]"});
+        args.insert(args.end(), {"-map", "[aout]"});
 
     if (intermediate) {
         args.insert(args.end(), std::begin(kIntermediateVideo), std::end(kIntermediateVideo));
@@ -494,9 +638,7 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
     }
 
-    if (options.audio == AudioEncoder::Mp3Lame && !options.lameOptions) {
-        args.insert(args.end(), std::begin(kIntermediateSound), std::end(kIntermediateSound));
-    } else if (options.audio == AudioEncoder::Mp3Lame) {
+    if (options.audio == AudioEncoder::Mp3Lame && !intermediate) {
         args.insert(args.end(), {"-c:a", "libmp3lame"});
         const std::string kbits = std::to_string(options.lameBitrate) + "k";
         if (options.lameMode == LameMode::Vbr)
@@ -513,6 +655,10 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     if (sound)
         args.insert(args.end(), {"-ar", std::to_string(sampleRate), "-ac", std::to_string(channels)});
 
+    // Where timestamps are whole frames (AVI), ffmpeg would move every picture by an encoder delay
+    // rounded up to frames; the silence in front of a join stands in for it.
+    if (!intermediate && sound && decoderOffset(soundCodec, muxer, sampleRate))
+        args.insert(args.end(), {"-avoid_negative_ts", "disabled"});
     args.insert(args.end(), {"-f", muxer});
     if (!intermediate && (muxer == "mp4" || muxer == "mov"))
         args.insert(args.end(), {"-movflags", "+faststart"});
@@ -544,7 +690,7 @@ std::string verdict(const Plan& plan, const Progress& progress, const Media& out
     if (!output.first("video"))
         return "the output holds no picture";
     // A frame or two may fall to rounding; anything more is a picture the output lacks.
-    const long slack = std::max(2L, plan.expectedFrames / 50) + plan.looseFrames / 5;
+    const long slack = std::max(2L, plan.expectedFrames / 50);
     if (progress.frame < plan.expectedFrames - slack)
         return "only " + std::to_string(progress.frame) + " of " + std::to_string(plan.expectedFrames) +
                " pictures were written";

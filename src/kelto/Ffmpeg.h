@@ -13,9 +13,17 @@ namespace kelto {
 struct Stream {
     int index = 0;                // in its file, as ffmpeg's input stream specifiers count
     std::string type;             // "video", "audio", ...
+    std::string codec;            // the decoder's name, for example "h264"
     bool attachedPicture = false; // a cover picture, not the film
     double start = std::numeric_limits<double>::quiet_NaN();
-    double duration = std::numeric_limits<double>::quiet_NaN();
+    double duration = std::numeric_limits<double>::quiet_NaN(); // as the container states it
+    // Where its first packet that plays starts and its last packet ends, as the packets tell
+    // (containers misstate lengths); NaN when none was read.
+    double begin = std::numeric_limits<double>::quiet_NaN();
+    double end = std::numeric_limits<double>::quiet_NaN();
+    int packets = 0;
+    long declaredFrames = 0; // the pictures the container's header promises; 0 when it names none
+    double decodeLead = 0;   // how long pictures are shown after they are decoded
     int width = 0;
     int height = 0;
     double sampleAspect = 1; // width of a sample over its height
@@ -33,10 +41,12 @@ struct Media {
 
     // The first stream of `type`; cover pictures do not count as video.
     const Stream* first(const std::string& type) const;
-    // Where the picture ends, counted from the start ffmpeg gives the file; NaN when unknown.
-    double videoEnd() const;
-    // Whether the picture stream states its own length (else videoEnd is the file's length).
-    bool videoLengthKnown() const;
+    // Where the first stream of `type` ends, counted from the file's start as ffmpeg plays it: as its
+    // packets say when they were read, else as the container states; NaN when unknown.
+    double end(const std::string& type) const;
+    // Where the first stream of `type` starts to play, counted the same way; NaN when its packets were
+    // not read.
+    double begin(const std::string& type) const;
     // Width over height of the picture as shown.
     double displayAspect() const;
     // How long the first stream of `type` lasts; the file's length when the stream does not say.
@@ -46,6 +56,10 @@ struct Media {
 // The ffprobe arguments whose output parseProbe reads.
 std::vector<std::string> probeArguments(const std::string& path);
 Media parseProbe(const std::string& text);
+// The ffprobe arguments that list every packet of a file, one line each, for readPacket.
+std::vector<std::string> packetArguments(const std::string& path);
+// Takes one line of the packet list into the ends of `media`'s streams.
+void readPacket(const std::string& line, Media& media);
 
 // The ffmpeg muxer for the output file's last extension; empty when kelto cannot write it.
 std::string containerFor(const std::string& outputPath);
@@ -60,16 +74,22 @@ std::string tellingLine(const std::string& errorOutput);
 // One ffmpeg run: its arguments after the program name and what the output must then hold.
 struct Plan {
     std::vector<std::string> arguments;
+    // The list of files a joining run reads one after another, handed to ffmpeg as ListDescriptor;
+    // empty for a conversion.
+    std::string list;
     long expectedFrames = 0;
-    // Of those, the frames of inputs whose picture has no length of its own (the file's length, which
-    // its sound may stretch, stands in for it).
-    long looseFrames = 0;
     double frameRate = 0;
     std::string error; // the run cannot be made; nothing was started
 };
 
-// The ffmpeg run for `options` over the probed inputs (one Media per input, in order). A run with
-// no video codec named writes Tessaly's intermediate form.
+// The descriptor on which ffmpeg finds a joining run's list.
+constexpr int ListDescriptor = 3;
+
+// The ffmpeg run for `options` over the probed inputs (one Media per input, in order). A run with no
+// video codec named converts its one input into Tessaly's intermediate form: H.264 and 16-bit sound,
+// the picture exactly as long as it plays and the sound exactly as long as the picture. Any other run
+// joins intermediates of one form, read one after another so that memory stays flat however many
+// there are, and encodes them as the options say.
 Plan buildPlan(const Options& options, const std::vector<Media>& inputs);
 
 // One progress block of ffmpeg's -progress output, as far as it has been read.

@@ -137,7 +137,6 @@ public:
     }
 
     bool lameopts(const std::string& list) {
-        m.lameOptions = true;
         for (const std::string& piece : split(list, ':')) {
             if (piece.empty())
                 continue;

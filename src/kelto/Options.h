@@ -25,7 +25,6 @@ struct Options {
     AudioEncoder audio = AudioEncoder::None;
     std::string audioCodec = "mp2"; // -lavcopts acodec=
     int audioBitrate = 224;         // kbit/s; -lavcopts abitrate=
-    bool lameOptions = false;       // -lameopts given; without it MP3 is kelto's intermediate sound
     LameMode lameMode = LameMode::Vbr;
     int lameQuality = 4;   // -lameopts q=
     int lameBitrate = 128; // -lameopts br=, kbit/s

@@ -1,6 +1,7 @@
 // kelto: Tessaly's encoder. Reads MEncoder's option syntax, probes the inputs with ffprobe, runs one
 // ffmpeg child that does the work, and turns its progress into "Pos:" lines. The last line is either
-// a summary of what the output holds or "Error: <reason>".
+// a summary of what the output holds or "Error: <reason>". kelto ends with the program that started
+// it, and with whoever reads its lines, and takes ffmpeg and what ffmpeg wrote with it.
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
 #include "protocol/EncoderLines.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@ namespace {
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_signal = 0;
+// Nobody reads kelto's lines any more: its output would never be used.
+bool g_readerGone = false;
 
 void forwardSignal(int signal) {
     g_signal = signal;
@@ -29,17 +33,23 @@ void forwardSignal(int signal) {
         kill(g_child, signal);
 }
 
-void say(const std::string& line) {
+// Writes one line; false when the reader is gone, which also stops ffmpeg.
+bool say(const std::string& line) {
     // One write per line, so a reader never sees half of one.
     std::string::size_type done = 0;
-    while (done < line.size()) {
+    while (done < line.size() && !g_readerGone) {
         const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;
+        if (n <= 0) {
+            g_readerGone = true;
+            if (g_child > 0)
+                kill(g_child, SIGTERM);
+            break;
+        }
         done += static_cast<std::string::size_type>(n);
     }
+    return !g_readerGone;
 }
 
 int fail(int status, const std::string& reason) {
@@ -53,9 +63,10 @@ struct Child {
     int err = -1;
 };
 
-// Starts `tool` (found on PATH, else where it was when kelto was built) with its output on two pipes.
-// The child dies with kelto, even when kelto is killed outright.
-Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments) {
+// Starts `tool` (found on PATH, else where it was when kelto was built) with its output on two pipes
+// and `list`, when it is open, as its descriptor ListDescriptor. The child dies with kelto, even when
+// kelto is killed outright.
+Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments, int list = -1) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -79,6 +90,11 @@ Child spawn(const char* tool, const char* builtPath, const std::vector<std::stri
             _exit(127);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        // dup2 onto itself would leave the descriptor closing at exec.
+        if (list == kelto::ListDescriptor)
+            fcntl(list, F_SETFD, 0);
+        else if (list >= 0)
+            dup2(list, kelto::ListDescriptor);
         execvp(tool, argv.data());
         execv(builtPath, argv.data());
         const std::string message = std::string("cannot start ") + tool + ": " + std::strerror(errno) + "\n";
@@ -149,8 +165,9 @@ bool succeeded(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Probes one file; `why` says what went wrong when it cannot be read.
-bool probe(const std::string& path, kelto::Media& media, std::string& why) {
+// Probes one file, with where its streams end when `packets`; `why` says what went wrong when it cannot
+// be read.
+bool probe(const std::string& path, kelto::Media& media, std::string& why, bool packets) {
     Child child = spawn("ffprobe", KELTO_FFPROBE, kelto::probeArguments(path));
     if (child.pid < 0) {
         why = "cannot start ffprobe";
@@ -158,8 +175,17 @@ bool probe(const std::string& path, kelto::Media& media, std::string& why) {
     }
     std::string text;
     std::string errorText;
-    const int status = finish(child, errorText, [&](const std::string& line) { text += line + "\n"; });
+    int status = finish(child, errorText, [&](const std::string& line) { text += line + "\n"; });
     media = kelto::parseProbe(text);
+    // Where each stream really ends: the packets say, where containers misstate lengths.
+    if (packets && succeeded(status) && !media.streams.empty()) {
+        child = spawn("ffprobe", KELTO_FFPROBE, kelto::packetArguments(path));
+        if (child.pid < 0) {
+            why = "cannot start ffprobe";
+            return false;
+        }
+        status = finish(child, errorText, [&](const std::string& line) { kelto::readPacket(line, media); });
+    }
     if (!succeeded(status) || media.streams.empty()) {
         std::string detail = kelto::tellingLine(errorText);
         if (detail.rfind(path + ": ", 0) == 0)
@@ -168,6 +194,27 @@ bool probe(const std::string& path, kelto::Media& media, std::string& why) {
         return false;
     }
     return true;
+}
+
+// A file holding the joining run's list, for ffmpeg to read on its ListDescriptor; -1 when it cannot
+// be made. It lives in memory and goes with the last process that holds it.
+int listFile(const std::string& list) {
+    const int fd = memfd_create("kelto-list", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string::size_type done = 0;
+    while (done < list.size()) {
+        const ssize_t n = write(fd, list.data() + done, list.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += static_cast<std::string::size_type>(n);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
 }
 
 } // namespace
@@ -179,6 +226,12 @@ int main(int argc, char** argv) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // kelto ends as a stop would when the program that started it dies, even by SIGKILL; a parent that
+    // died before the wish was made shows as another parent.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        return fail(1, "the program that started kelto is gone");
 
     const kelto::ParseResult parsed = kelto::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty())
@@ -191,7 +244,8 @@ int main(int argc, char** argv) {
     for (const std::string& input : options.inputs) {
         kelto::Media media;
         std::string why;
-        if (!probe(input, media, why))
+        // A conversion reads any file, whose container may misstate lengths; a join reads intermediates.
+        if (!probe(input, media, why, options.videoCodec.empty()))
             return fail(1, "cannot read " + input + ": " + why);
         if (g_signal)
             return fail(1, "stopped");
@@ -204,7 +258,12 @@ int main(int argc, char** argv) {
     // What stands at the output path before ffmpeg starts: a failure removes only what ffmpeg wrote.
     struct stat before = {};
     const bool existed = stat(options.output.c_str(), &before) == 0;
-    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments);
+    const int list = plan.list.empty() ? -1 : listFile(plan.list);
+    if (!plan.list.empty() && list < 0)
+        return fail(1, std::string("cannot hold the list of inputs: ") + std::strerror(errno));
+    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments, list);
+    if (list >= 0)
+        close(list);
     if (child.pid < 0)
         return fail(1, "cannot start ffmpeg");
     kelto::Progress progress;
@@ -216,16 +275,26 @@ int main(int argc, char** argv) {
 
     std::string reason;
     kelto::Media output;
-    if (g_signal) {
+    if (g_readerGone) {
+        reason = "nobody reads kelto's output";
+    } else if (g_signal) {
         reason = "stopped";
-    } else if (!succeeded(status)) {
+    } else if (!succeeded(status) || errorText.find("Error writing trailer") != std::string::npos ||
+               errorText.find("Error closing file") != std::string::npos) {
+        // ffmpeg exits with 0 when the end of its output cannot be written (a full disk).
         const std::string detail = kelto::tellingLine(errorText);
         reason = "ffmpeg failed" + (detail.empty() ? std::string() : ": " + detail);
-    } else if (!probe(options.output, output, reason)) {
+    } else if (!probe(options.output, output, reason, false)) {
         reason = "cannot read the output: " + reason;
     } else {
         reason = kelto::verdict(plan, progress, output, options.audio != kelto::AudioEncoder::None);
     }
+    std::optional<double> audioSeconds;
+    if (output.first("audio"))
+        audioSeconds = output.seconds("audio");
+    // An output whose summary nobody receives is never used.
+    if (reason.empty() && !say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds})))
+        reason = "nobody reads kelto's output";
     if (!reason.empty()) {
         // Nothing half written stays behind; a file ffmpeg never touched stays as it was.
         struct stat after = {};
@@ -235,9 +304,5 @@ int main(int argc, char** argv) {
             unlink(options.output.c_str());
         return fail(1, reason);
     }
-    std::optional<double> audioSeconds;
-    if (output.first("audio"))
-        audioSeconds = output.seconds("audio");
-    say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds}));
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+
 using namespace testing;
 
 namespace {
@@ -35,8 +37,9 @@ QString encode(const QString& encoder, const QStringList& arguments) {
 } // namespace
 
 // Inputs people have (the containers of the supported extensions with the codecs found in them, frame
-// rates from 15 to 60, wide and portrait pictures), each converted and joined by the real encoder with
-// the commands the job gives it, and the joined output checked for every flash and beep of its inputs.
+// rates from 15 to 60, wide and portrait pictures, and odd timings), each converted and joined by the
+// real encoder with the commands the job gives it, and the joined output checked for every flash and
+// beep of its inputs. Clips last 1.3 s (one flash each) unless their row says otherwise.
 class TestInputs : public QObject {
     Q_OBJECT
 
@@ -80,6 +83,13 @@ private slots:
         dataRow("Windows Media", QStringList{"wmv1.wmv wmv1 wmav1 15 320x240", "wmv2.wmv wmv2 wmav2 30 640x360",
                                              "msmpeg4.asf msmpeg4 wmav2 25 320x240", "wmv2.asf wmv2 - 24 320x240",
                                              "mpeg4.asf mpeg4 libmp3lame 60 360x640"});
+        // Phones and screen recorders: sound that outlasts the picture or ends first; one picture with its
+        // sound; WMA sound that starts before the picture.
+        dataRow("Odd timings",
+                QStringList{"held.mp4 libx264 aac 30 320x240 seconds=1.5 sound=3 -preset ultrafast",
+                            "short-sound.mkv mpeg4 aac 25 320x240 seconds=2.5 sound=1.3",
+                            "one-picture.avi mpeg4 libmp3lame 25 320x240 seconds=0.04",
+                            "ahead.wmv wmv2 wmav2 25 320x240 lead=0.046", "after.mov mpeg4 pcm_s16le 30 320x240"});
     }
     void joinInputs() {
         QFETCH(QStringList, clips);
@@ -87,18 +97,28 @@ private slots:
         const QString temp = job + QStringLiteral("/temp/");
         QVERIFY(QDir().mkpath(temp));
         const QString encoder = m_folder.path(QStringLiteral("kelto.dll"));
-        QList<MarkerInput> inputs;
+        // Each clip made, read and converted on a thread of its own, as the cores allow.
         QStringList intermediates;
+        std::vector<std::future<std::pair<MarkerInput, QString>>> prepared;
         for (const QString& text : clips) {
-            const QString fileName = text.section(QLatin1Char(' '), 0, 0);
-            const QString input = job + QLatin1Char('/') + fileName;
-            QString error;
-            inputs << MakeInput(MarkerClipOf(text.section(QLatin1Char(' '), 1)), input, error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
             intermediates << IntermediatePath(temp, int(intermediates.size()));
-            const QString failure =
-                encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
-            QVERIFY2(failure.isEmpty(), qPrintable(fileName + QStringLiteral(": ") + failure));
+            prepared.push_back(std::async(std::launch::async, [=] {
+                const QString input = job + QLatin1Char('/') + text.section(QLatin1Char(' '), 0, 0);
+                MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
+                if (!text.contains(QLatin1String("seconds=")))
+                    clip.seconds = 1.3;
+                QString error;
+                const MarkerInput made = MakeInput(clip, input, error);
+                if (error.isEmpty())
+                    error = encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
+                return std::pair{made, error.isEmpty() ? error : input + QStringLiteral(": ") + error};
+            }));
+        }
+        QList<MarkerInput> inputs;
+        for (auto& clip : prepared) {
+            const auto [input, error] = clip.get();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            inputs << input;
         }
         const QString output = job + QStringLiteral("/joined.avi");
         const QString failure = encode(encoder, JoiningCommand(intermediates, output, m_options).arguments);

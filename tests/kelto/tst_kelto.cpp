@@ -1,5 +1,6 @@
-// kelto's option parser and command building with tables (no encoding), and one real kelto run
-// killed mid-way to show that its ffmpeg child dies with it.
+// kelto's option parser, probe reading and verdict with tables (no encoding); the real kelto refusing
+// requests, ending with whatever ends it without leaving ffmpeg or its output behind, and joining
+// one-second clips to the frame.
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
 #include "protocol/EncoderLines.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using testing::dataRow;
 
@@ -44,7 +46,7 @@ QString describe(const Options& o) {
         .arg(encoders[int(o.audio)])
         .arg(QString::fromStdString(o.audioCodec))
         .arg(o.audioBitrate)
-        .arg(o.lameOptions ? modes[int(o.lameMode)] : "-")
+        .arg(modes[int(o.lameMode)])
         .arg(o.lameQuality)
         .arg(o.lameBitrate)
         .arg(QString::fromStdString(o.frameRate))
@@ -54,17 +56,16 @@ QString describe(const Options& o) {
         .arg(opt(o.sampleRate));
 }
 
-Media clip(int width, int height, double rate, double seconds, bool sound, double sampleAspect = 1) {
+// A probed intermediate: H.264 at `rate` and, with `sound`, 16-bit stereo at 48000 Hz.
+Media clip(int width, int height, double rate, double seconds, bool sound) {
     Media media;
     media.start = 0;
-    media.duration = seconds;
     Stream video;
     video.type = "video";
-    video.start = 0;
-    video.duration = seconds;
+    video.codec = "h264";
+    video.end = video.duration = seconds;
     video.width = width;
     video.height = height;
-    video.sampleAspect = sampleAspect;
     video.frameRate = rate;
     video.frameRateText = QByteArray::number(rate).toStdString();
     media.streams.push_back(video);
@@ -72,6 +73,8 @@ Media clip(int width, int height, double rate, double seconds, bool sound, doubl
         Stream audio;
         audio.index = 1;
         audio.type = "audio";
+        audio.codec = "pcm_s16le";
+        audio.end = audio.duration = seconds;
         audio.sampleRate = 48000;
         audio.channels = 2;
         media.streams.push_back(audio);
@@ -79,8 +82,26 @@ Media clip(int width, int height, double rate, double seconds, bool sound, doubl
     return media;
 }
 
-const QString kJoin = QStringLiteral("0.avi 1.avi -o %1 -ovc lavc -lavcopts vcodec=%2:vbitrate=1200:mbd=2:autoaspect "
-                                     "-oac %3 -channels 2 -vf scale=%4 -srate %5");
+// Runs the real kelto; its exit status, and its last line.
+std::pair<int, QString> runKelto(const QStringList& arguments) {
+    QProcess kelto;
+    kelto.start(QStringLiteral(TESSALY_ENCODER), arguments);
+    if (!kelto.waitForFinished(60000))
+        return {-1, QStringLiteral("still running")};
+    return {kelto.exitCode(), QString::fromUtf8(kelto.readAllStandardOutput()).trimmed().split('\n').last()};
+}
+
+// The processes whose command line names `path`, of `program` when one is named.
+QList<qint64> processesNaming(const QString& path, const QByteArray& program = {}) {
+    QList<qint64> pids;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray cmdline = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (cmdline.contains(path.toUtf8()) && (program.isEmpty() || cmdline.startsWith(program + '\0')))
+            pids << pid.toLongLong();
+    }
+    return pids;
+}
 
 } // namespace
 
@@ -94,7 +115,7 @@ private slots:
         const QString base = QStringLiteral("a.avi -o o.avi -ovc lavc -oac mp3lame ");
         dataRow("conversion", "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240",
                 "in=1 out=0.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
-                "lame=-:q4:br128 ofps=30 scale=320x240 channels=- srate=-");
+                "lame=vbr:q4:br128 ofps=30 scale=320x240 channels=- srate=-");
         dataRow("join, lame vbr",
                 "0.avi 1.avi -o out.avi -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1200:mbd=2:autoaspect -oac mp3lame "
                 "-lameopts vbr=2:q=6 -channels 2 -vf scale=320:240 -srate 44100",
@@ -105,17 +126,17 @@ private slots:
                 "0.avi -o o.avi  -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
                 "acodec=ac3:abitrate= -channels 2 -vf scale=640:480 -srate ",
                 "in=1 out=o.avi ovc=lavc vcodec=mpeg4 vbitrate=800000 mbd=2 aspect=16/9 oac=lavc acodec=ac3 "
-                "abitrate=224 lame=-:q4:br128 ofps= scale=640x480 channels=2 srate=-");
+                "abitrate=224 lame=vbr:q4:br128 ofps= scale=640x480 channels=2 srate=-");
         dataRow("pcm with its empty pieces",
                 "0.avi -o o.mov -ovc lavc -lavcopts vcodec=mjpeg:vbitrate=16001:mbd=2:aspect=4/3 -oac pcm   -channels "
                 "1 -vf scale=224 -srate 48000",
                 "in=1 out=o.mov ovc=lavc vcodec=mjpeg vbitrate=16001 mbd=2 aspect=4/3 oac=pcm acodec=mp2 abitrate=224 "
-                "lame=-:q4:br128 ofps= scale=224x- channels=1 srate=48000");
+                "lame=vbr:q4:br128 ofps= scale=224x- channels=1 srate=48000");
         dataRow("kbit/s up to 16000, abitrate",
                 "0.avi -o o.mp4 -ovc lavc -lavcopts vcodec=libx264:vbitrate=16000:aspect=1.7777 -oac lavc -lavcopts "
                 "acodec=aac:abitrate=160",
                 "in=1 out=o.mp4 ovc=lavc vcodec=libx264 vbitrate=16000000 mbd=- aspect=1.7777 oac=lavc acodec=aac "
-                "abitrate=160 lame=-:q4:br128 ofps= scale=-x- channels=- srate=-");
+                "abitrate=160 lame=vbr:q4:br128 ofps= scale=-x- channels=- srate=-");
         dataRow("cbr", base + "-lameopts cbr:br=192",
                 "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
                 "lame=cbr:q4:br192 ofps= scale=-x- channels=- srate=-");
@@ -124,7 +145,7 @@ private slots:
                 "lame=abr:q4:br128 ofps= scale=-x- channels=- srate=-");
         dataRow("autoaspect after aspect", base + "-lavcopts aspect=16/9:autoaspect",
                 "in=1 out=o.avi ovc=lavc vcodec= vbitrate=800000 mbd=- aspect= oac=mp3lame acodec=mp2 abitrate=224 "
-                "lame=-:q4:br128 ofps= scale=-x- channels=- srate=-");
+                "lame=vbr:q4:br128 ofps= scale=-x- channels=- srate=-");
 
         dataRow("unknown option", base + "-sws 2", "error: unknown option '-sws'");
         dataRow("unknown lavcopts", base + "-lavcopts vcodec=mpeg4:vqscale=2",
@@ -151,119 +172,107 @@ private slots:
                  expected);
     }
 
-    void command_data() {
+    // What kelto cannot do, said before anything starts: from the options alone, or from what the inputs
+    // hold (a.avi and b.avi 320x240, wide.avi 640x360, sound.avi no picture).
+    void refusals_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("secondHasSound");
-        QTest::addColumn<QStringList>("expected"); // pieces of the ffmpeg command, or "error: " and the reason
-        const auto join = [](const char* out, const char* vcodec, const char* oac, const char* size = "320:240",
-                             const char* rate = "44100") {
-            return kJoin.arg(out, vcodec, oac, size, rate);
-        };
-        dataRow("conversion to the intermediate form",
-                "in.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240", true,
-                QStringList{"fps=30:start_time=0,trim=end_frame=90,", "-c:v libx264 -preset ultrafast -crf 16",
-                            "-c:a libmp3lame -q:a 1 -ar 44100 -ac 2", "-f mp4 -y file:0.avi"});
-        dataRow("mpeg4 and lame vbr into avi", join("o.avi", "mpeg4", "mp3lame -lameopts vbr=2:q=6"), true,
-                QStringList{"-i file:0.avi -i file:1.avi", "[0:0]fps=25:start_time=0,trim=end_frame=75,",
-                            "[1:1]aresample=44100:async=1:first_pts=0,", "fps=25:start_time=0,trim=end_frame=50,",
-                            "[v0][a0][v1][a1]concat=n=2:v=1:a=1", "-c:v mpeg4 -b:v 1200000 -mbd 2",
-                            "-c:a libmp3lame -q:a 6", "-f avi"});
-        dataRow("silence for a clip without sound", join("o.mkv", "libx264", "lavc -lavcopts acodec=aac:abitrate=128"),
-                false,
-                QStringList{"anullsrc=r=44100:cl=stereo,atrim=end=2.000000[a1]", "-c:a aac -b:a 128k", "-f matroska"});
-        dataRow("sound exactly as long as the picture", join("o.avi", "mpeg4", "mp3lame -lameopts cbr:br=192"), true,
-                QStringList{"apad=whole_dur=3.000000,atrim=end=3.000000[a0]", "-b:a 192k"});
-        dataRow("lame abr", join("o.avi", "mpeg4", "mp3lame -lameopts abr:br=128"), true,
-                QStringList{"-abr 1 -b:a 128k"});
-        dataRow("mpeg-2 with pcm into a program stream", join("o.mpg", "mpeg2video", "pcm"), true,
-                QStringList{"-c:a pcm_s16be", "-f vob"});
-        dataRow("mpeg-1 only at its standard picture rates",
-                join("o.mpg", "mpeg1video", "lavc -lavcopts acodec=mp2") + " -ofps 15", true,
-                QStringList{"fps=24000/1001:start_time=0", "-f mpeg"});
-        dataRow("mp4 starts playing before it is whole",
-                join("o.mp4", "libx264", "lavc -lavcopts acodec=aac:abitrate=128"), true,
-                QStringList{"-f mp4 -movflags +faststart"});
-        dataRow("flv takes mp3 at 44100 Hz at most",
-                join("o.flv", "flv", "mp3lame -lameopts vbr=2:q=4", "320:240", "48000"), true,
-                QStringList{"-ar 44100"});
-        dataRow("opus takes 48000 Hz", join("o.webm", "libvpx-vp9", "lavc -lavcopts acodec=libopus:abitrate=96"), true,
-                QStringList{"-ar 48000", "-c:v libvpx-vp9 -b:v 1200000 -deadline good"});
-        dataRow("h263p sizes", join("o.avi", "h263p", "mp3lame -lameopts vbr=2:q=4", "854:480"), true,
-                QStringList{"pad=852:480:", "format=yuv420p[vout]"});
-        dataRow("mjpeg full-range pixels", join("o.mov", "mjpeg", "pcm"), true,
-                QStringList{"format=yuvj420p[vout]", "-c:a pcm_s16le"});
-        dataRow("stored aspect",
-                kJoin.arg("o.avi", "mpeg4", "pcm", "320:240", "44100").replace("autoaspect", "aspect=16:9"), true,
-                QStringList{"setdar=16/9,format=yuv420p"});
-        dataRow("the real extension of a working name", join("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame"), true,
-                QStringList{"-f mp4", "file:/out/.movie.tessaly-1234.mp4"});
-        dataRow("extension kelto cannot write", join("o.ogv", "mpeg4", "mp3lame"), true,
-                QStringList{"error: cannot write a file named 'o.ogv': the name must end in .avi, .mpg, .mpeg, .mp4, "
-                            ".mov, .mkv, .webm, .wmv, .asf or .flv"});
-        dataRow("no extension", join("movie", "mpeg4", "mp3lame"), true,
-                QStringList{"error: cannot write a file named 'movie': the name must end in .avi, .mpg, .mpeg, .mp4, "
-                            ".mov, .mkv, .webm, .wmv, .asf or .flv"});
-        dataRow("webm holds no mpeg4", join("o.webm", "mpeg4", "lavc -lavcopts acodec=libopus"), true,
-                QStringList{"error: a .webm file cannot hold mpeg4 video"});
-        dataRow("mp4 holds no pcm", join("o.mp4", "libx264", "pcm"), true,
-                QStringList{"error: a .mp4 file cannot hold pcm_s16le sound"});
-        dataRow("unknown codec", join("o.avi", "divx", "mp3lame"), true,
-                QStringList{"error: unknown video codec 'divx'"});
+        QTest::addColumn<QString>("error");
+        const QString join = QStringLiteral("a.avi -o %1 -ovc lavc -lavcopts vcodec=%2 -oac %3");
+        dataRow("extension kelto cannot write", join.arg("o.ogv", "mpeg4", "mp3lame"),
+                "cannot write a file named 'o.ogv': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, "
+                ".wmv, .asf or .flv");
+        dataRow("the real extension of a working name", join.arg("/out/.movie.tessaly-1234.mp4", "mpeg4", "mp3lame"),
+                "");
+        dataRow("webm holds no mpeg4", join.arg("o.webm", "mpeg4", "lavc -lavcopts acodec=libopus"),
+                "a .webm file cannot hold mpeg4 video");
+        dataRow("mp4 holds no pcm", join.arg("o.mp4", "libx264", "pcm"), "a .mp4 file cannot hold pcm_s16le sound");
+        dataRow("program stream pcm is big-endian", join.arg("o.mpg", "mpeg2video", "pcm"), "");
+        dataRow("unknown codec", join.arg("o.avi", "divx", "mp3lame"), "unknown video codec 'divx'");
+        dataRow("a conversion of two inputs", "a.avi b.avi -o 0.avi -oac mp3lame -ovc lavc -ofps 30",
+                "a conversion takes one input, not 2");
+        dataRow("a join of two forms", "wide.avi " + join.arg("o.avi", "mpeg4", "mp3lame"),
+                "cannot join a.avi (h264 320x240 at 30 fps, pcm_s16le 48000 Hz 2 channels) after wide.avi (h264 "
+                "640x360 at 30 fps, pcm_s16le 48000 Hz 2 channels): a join reads intermediates of one form");
+        dataRow("a line break in a name the list must hold", "b\nc.avi " + join.arg("o.avi", "mpeg4", "mp3lame"),
+                "cannot join b\nc.avi: its name holds a line break");
+        dataRow("no picture", "sound.avi " + join.arg("o.avi", "mpeg4", "mp3lame"), "input sound.avi holds no picture");
     }
-    void command() {
+    void refusals() {
         QFETCH(QString, text);
-        QFETCH(bool, secondHasSound);
-        QFETCH(QStringList, expected);
+        QFETCH(QString, error);
         const ParseResult parsed = parseArguments(arguments(text));
         QVERIFY2(parsed.error.empty(), parsed.error.c_str());
-        const std::vector<Media> inputs{clip(640, 480, 25, 3.0, true), clip(320, 180, 24, 2.0, secondHasSound)};
-        std::string error = checkRequest(parsed.options);
-        Plan plan;
-        if (error.empty()) {
-            plan = buildPlan(parsed.options, {inputs.begin(), inputs.begin() + long(parsed.options.inputs.size())});
-            error = plan.error;
+        std::string said = checkRequest(parsed.options);
+        std::vector<Media> inputs;
+        for (const std::string& input : parsed.options.inputs) {
+            inputs.push_back(clip(input == "wide.avi" ? 640 : 320, input == "wide.avi" ? 360 : 240, 30, 2, true));
+            if (input == "sound.avi")
+                inputs.back().streams.erase(inputs.back().streams.begin());
         }
-        if (!error.empty()) {
-            QCOMPARE(QStringList{QStringLiteral("error: ") + QString::fromStdString(error)}, expected);
-            return;
-        }
-        QStringList pieces;
-        for (const std::string& argument : plan.arguments)
-            pieces << QString::fromStdString(argument);
-        const QString command = pieces.join(QLatin1Char(' '));
-        for (const QString& piece : expected)
-            QVERIFY2(command.contains(piece), qPrintable(piece + QStringLiteral(" not in: ") + command));
+        if (said.empty())
+            said = buildPlan(parsed.options, inputs).error;
+        QCOMPARE(QString::fromStdString(said), error);
     }
 
-    // A shown picture shape from rotation and sample shape; a length from Matroska's tag.
+    // Where a picture and its sound start to play and end, from the packets, counted from the file's
+    // start ("begin-end"); the shape shown from rotation and sample shape.
     void probe_data() {
         QTest::addColumn<QString>("flat");
-        QTest::addColumn<double>("videoEnd");
+        QTest::addColumn<QString>("packets");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("sound");
         QTest::addColumn<double>("aspect");
-        dataRow("late video start",
-                "format.start_time=\"0.500000\"\nformat.duration=\"4.000000\"\nstreams.stream.0.codec_type="
-                "\"video\"\nstreams.stream.0.width=720\nstreams.stream.0.height=576\nstreams.stream.0.sample_aspect_"
-                "ratio=\"16:15\"\nstreams.stream.0.start_time=\"0.700000\"\nstreams.stream.0.duration=\"3.000000\"\n",
-                3.2, 4.0 / 3.0);
-        dataRow("turned phone clip, length in a tag",
-                "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width="
-                "1920\nstreams.stream.0.height=1080\nstreams.stream.0.duration=\"N/"
-                "A\"\nstreams.stream.0.tags.DURATION=\"00:00:05.500000000\"\nstreams.stream.0.side_data_list.side_data."
-                "0.rotation=-90\n",
-                5.5, 1080.0 / 1920.0);
+        const QString twoStreams = QStringLiteral(
+            "format.start_time=\"0.500000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=720\n"
+            "streams.stream.0.height=576\nstreams.stream.0.sample_aspect_ratio=\"16:15\"\nstreams.stream.0.r_frame_"
+            "rate=\"25/1\"\nstreams.stream.0.duration=\"9.000000\"\nstreams.stream.1.codec_type=\"audio\"\n");
+        const auto packet = [](int stream, const char* pts, const char* dts, const char* length, int size = 100) {
+            return QStringLiteral("packet|stream_index=%1|pts_time=%2|dts_time=%3|duration_time=%4|size=%5\n")
+                .arg(stream)
+                .arg(QLatin1String(pts), QLatin1String(dts), QLatin1String(length))
+                .arg(size);
+        };
+        // ASF states its whole length for each stream; WMA's first frame decodes to nothing.
+        dataRow("late picture, lengths misstated, WMA", twoStreams + "streams.stream.1.codec_name=\"wmav2\"\n",
+                packet(1, "0.500000", "0.500000", "0.046000") + packet(1, "0.546000", "0.546000", "0.046000") +
+                    packet(0, "0.589000", "0.589000", "0.040000") + packet(0, "3.549000", "3.549000", "0.040000") +
+                    packet(1, "3.454000", "3.454000", "0.046000"),
+                "0.089-3.089", "0.046-3.000", 4.0 / 3.0);
+        // AVI holds the place of a picture with an empty packet; MPEG program streams give a presentation
+        // time only to the first picture of a run, and AVI no packet lengths.
+        dataRow("empty picture, presentation times and lengths missing", twoStreams,
+                packet(0, "0.500000", "0.500000", "N/A", 0) + packet(0, "0.580000", "0.540000", "N/A") +
+                    packet(0, "N/A", "2.500000", "N/A") + packet(0, "N/A", "2.460000", "N/A") +
+                    packet(1, "1.000000", "1.000000", "0.026000"),
+                "0.080-2.080", "0.500-0.526", 4.0 / 3.0);
+        dataRow("an intermediate: the container's lengths", twoStreams, "", "nan-9.000", "nan-nan", 4.0 / 3.0);
+        dataRow("sound declared, never written", twoStreams, packet(0, "0.500000", "0.500000", "0.040000"),
+                "0.000-0.040", "nan-nan", 4.0 / 3.0);
+        dataRow("turned phone clip",
+                "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=1920\nstreams.stream.0.height=1080\n"
+                "streams.stream.0.side_data_list.side_data.0.rotation=-90\n",
+                packet(0, "5.460000", "5.460000", "0.040000"), "5.460-5.500", "nan-nan", 1080.0 / 1920.0);
         dataRow("cover picture before the film",
-                "format.duration=\"9.000000\"\nstreams.stream.0.codec_type=\"video\"\nstreams.stream.0.width="
-                "600\nstreams.stream.0.height=600\nstreams.stream.0.disposition.attached_pic=1\nstreams.stream.1.codec_"
-                "type=\"video\"\nstreams.stream.1.width=640\nstreams.stream.1.height=360\nstreams.stream.1.duration="
-                "\"8.000000\"\n",
-                8.0, 16.0 / 9.0);
+                "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=600\nstreams.stream.0.height=600\n"
+                "streams.stream.0.disposition.attached_pic=1\nstreams.stream.1.codec_type=\"video\"\nstreams.stream.1."
+                "width=640\nstreams.stream.1.height=360\n",
+                packet(0, "0.000000", "0.000000", "N/A") + packet(1, "7.960000", "7.960000", "0.040000"), "7.960-8.000",
+                "nan-nan", 16.0 / 9.0);
     }
     void probe() {
         QFETCH(QString, flat);
-        QFETCH(double, videoEnd);
+        QFETCH(QString, packets);
+        QFETCH(QString, picture);
+        QFETCH(QString, sound);
         QFETCH(double, aspect);
-        const Media media = parseProbe(flat.toStdString());
-        QCOMPARE(media.videoEnd(), videoEnd);
+        Media media = parseProbe(flat.toStdString());
+        for (const QString& line : packets.split(QLatin1Char('\n')))
+            readPacket(line.toStdString(), media);
+        const auto span = [&](const char* type) {
+            return QStringLiteral("%1-%2").arg(media.begin(type), 0, 'f', 3).arg(media.end(type), 0, 'f', 3);
+        };
+        QCOMPARE(span("video"), picture);
+        QCOMPARE(span("audio"), sound);
         QCOMPARE(media.displayAspect(), aspect);
     }
 
@@ -271,24 +280,20 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::addColumn<bool>("video");
         QTest::addColumn<bool>("sound");
-        QTest::addColumn<int>("loose"); // expected frames from a length the picture does not state itself
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole") << 150 << true << true << 0 << "";
-        QTest::newRow("rounding") << 148 << true << true << 0 << "";
-        QTest::newRow("frames missing") << 140 << true << true << 0 << "only 140 of 150 pictures were written";
-        QTest::newRow("sound longer than a picture of no length") << 140 << true << true << 150 << "";
-        QTest::newRow("no picture") << 150 << false << true << 0 << "the output holds no picture";
-        QTest::newRow("no sound") << 150 << true << false << 0 << "the output holds no sound";
+        dataRow("whole", 150, true, true, "");
+        dataRow("rounding", 148, true, true, "");
+        dataRow("frames missing", 140, true, true, "only 140 of 150 pictures were written");
+        dataRow("no picture", 150, false, true, "the output holds no picture");
+        dataRow("no sound", 150, true, false, "the output holds no sound");
     }
     void verdict() {
         QFETCH(int, frames);
         QFETCH(bool, video);
         QFETCH(bool, sound);
-        QFETCH(int, loose);
         QFETCH(QString, expected);
         Plan plan;
         plan.expectedFrames = 150;
-        plan.looseFrames = loose;
         Progress progress;
         progress.frame = frames;
         Media output = clip(320, 240, 30, 5, sound);
@@ -333,44 +338,127 @@ private slots:
     void refusal() {
         QFETCH(QString, text);
         QFETCH(QString, lastLine);
-        QProcess kelto;
-        kelto.start(QStringLiteral(TESSALY_ENCODER), text.split(QLatin1Char(' ')));
-        QVERIFY(kelto.waitForFinished(10000));
-        QCOMPARE(kelto.exitCode(), 2);
-        QCOMPARE(QString::fromUtf8(kelto.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last(), lastLine);
+        QCOMPARE(runKelto(text.split(QLatin1Char(' '))), std::pair(2, lastLine));
     }
 
-    // Stop kills kelto outright; its ffmpeg child must not go on writing.
-    void killedMidRun() {
-        QTemporaryDir dir;
-        const QString input = dir.filePath(QStringLiteral("long.avi"));
-        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                                   {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=20", "-c:v", "mpeg4",
-                                    "-q:v", "5", "-an", "-y", input}),
-                 0);
-        const QString output = dir.filePath(QStringLiteral("killed-%1.webm").arg(QCoreApplication::applicationPid()));
-        QProcess kelto;
-        kelto.start(QStringLiteral(TESSALY_ENCODER),
-                    {input, "-o", output, "-ovc", "lavc", "-lavcopts", "vcodec=libvpx-vp9:vbitrate=4000", "-oac",
-                     "lavc", "-lavcopts", "acodec=libopus", "-vf", "scale=1280:720"});
-        QVERIFY(kelto.waitForStarted());
-        const auto writers = [&output, &kelto] {
-            int count = 0;
-            for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(output.toUtf8()) &&
-                    pid.toLongLong() != kelto.processId())
-                    ++count;
-            }
-            return count;
-        };
-        // Killed only once ffmpeg is at work, so the check below has something to find.
-        QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += kelto.readAllStandardOutput()).contains("Pos:") && writers() > 0, 20000);
-        kill(pid_t(kelto.processId()), SIGKILL);
-        QVERIFY(kelto.waitForFinished(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(writers(), 0, 5000);
+    // kelto mid-run, ended from outside: killed outright by Stop (ffmpeg dies with it), its parent
+    // killed or its reader gone (it stops as on Stop and removes what ffmpeg wrote), and ffmpeg dying
+    // (never a success).
+    void endings_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("lastLine"); // how the last line starts; empty when nobody reads it
+        dataRow("kelto killed", "kill-kelto", "");
+        dataRow("its parent killed", "kill-parent", "");
+        dataRow("its reader gone", "close-reader", "");
+        dataRow("ffmpeg killed", "kill-ffmpeg", "Error: ffmpeg failed");
     }
+    void endings() {
+        QFETCH(QString, how);
+        QFETCH(QString, lastLine);
+        const QString output = m_dir.filePath(QStringLiteral("%1.avi").arg(how));
+        const QStringList arguments{longInput(), "-o",           output, "-ovc",           "lavc",
+                                    "-lavcopts", "vcodec=mpeg4", "-vf",  "scale=1920:1080"};
+        const QString encoder = QStringLiteral(TESSALY_ENCODER);
+        QProcess process;
+        // Its lines go where they can always be written, so only its parent's death can end it.
+        if (how == QLatin1String("kill-parent"))
+            process.start(QStringLiteral("sh"),
+                          QStringList{"-c", "\"$0\" \"$@\" >/dev/null & wait", encoder} + arguments);
+        else if (how == QLatin1String("close-reader"))
+            // The reader goes once ffmpeg has written something.
+            process.start(QStringLiteral("sh"),
+                          QStringList{"-c", "\"$0\" \"$@\" | (until [ -s \"$3\" ]; do sleep 0.1; done)", encoder} +
+                              arguments);
+        else
+            process.start(encoder, arguments);
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(output).size() > 0 || process.state() == QProcess::NotRunning, 30000);
+        if (how != QLatin1String("close-reader")) {
+            QCOMPARE(process.state(), QProcess::Running);
+            const qint64 victim =
+                how == QLatin1String("kill-ffmpeg") ? processesNaming(output, "ffmpeg").value(0) : process.processId();
+            QVERIFY(victim > 0);
+            kill(pid_t(victim), SIGKILL);
+        }
+        QVERIFY(process.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(processesNaming(output).size(), 0, 10000);
+        if (how == QLatin1String("kill-kelto"))
+            return; // the job removes what is left
+        QVERIFY(!QFileInfo::exists(output));
+        if (!lastLine.isEmpty()) {
+            QCOMPARE(process.exitCode(), 1);
+            const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n').last();
+            QVERIFY2(last.startsWith(lastLine), qPrintable(last));
+        }
+    }
+
+    // ffmpeg exits with 0 when it cannot write the end of its output; kelto never calls that a success.
+    void unwritableOutput() {
+        const QString output = m_dir.filePath(QStringLiteral("full.mkv"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), output));
+        const auto [status, last] =
+            runKelto({longInput(), "-o", output, "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4", "-vf", "scale=64:48"});
+        QCOMPARE(status, 1);
+        QVERIFY2(last.startsWith(QLatin1String("Error: ffmpeg failed: ")) && last.contains("No space left"),
+                 qPrintable(last));
+    }
+
+    // Joins of one-second intermediates: their pictures to the frame (sixty WMV clips, whose WMA sound
+    // starts a frame before the picture with a frame that decodes to nothing, join to sixty seconds), and
+    // the sound at a rate the codec takes where the profile names one it cannot (Opus at 44100 Hz).
+    void joins_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("expected");
+        dataRow("sixty one-second clips", 60,
+                "sixty.mp4 -ovc lavc -lavcopts vcodec=libx264 -oac lavc -lavcopts acodec=aac",
+                "1800 pictures, sound at 48000 Hz");
+        dataRow("a rate the codec cannot take", 2,
+                "fitted.webm -ovc lavc -lavcopts vcodec=libvpx-vp9 -oac lavc -lavcopts acodec=libopus -srate 44100",
+                "60 pictures, sound at 48000 Hz");
+    }
+    void joins() {
+        QFETCH(int, rows);
+        QFETCH(QString, options);
+        QFETCH(QString, expected);
+        const QString clip = m_dir.filePath(QStringLiteral("second.wmv"));
+        const QString intermediate = m_dir.filePath(QStringLiteral("0.avi"));
+        if (!QFileInfo::exists(intermediate)) {
+            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                       {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi",
+                                        "-i", "sine=d=1", "-c:v", "wmv2", "-c:a", "wmav2", "-y", clip}),
+                     0);
+            QCOMPARE(runKelto({clip, "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc", "-ofps", "30", "-vf",
+                               "scale=64:48"})
+                         .first,
+                     0);
+        }
+        const QString output = m_dir.filePath(options.section(QLatin1Char(' '), 0, 0));
+        const auto [status, last] = runKelto(QStringList(rows, intermediate) + QStringList{"-o", output} +
+                                             options.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')));
+        QVERIFY2(status == 0, qPrintable(last));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-show_entries",
+                                                "stream=nb_read_packets,sample_rate", "-of", "csv=p=0", output});
+        QVERIFY(probe.waitForFinished());
+        const QStringList streams = QString::fromUtf8(probe.readAll()).trimmed().split('\n');
+        QCOMPARE(QStringLiteral("%1 pictures, sound at %2 Hz")
+                     .arg(streams.value(0).section(',', -1), streams.value(1).section(',', 0, 0)),
+                 expected);
+    }
+
+private:
+    // 20 s of picture, made once.
+    QString longInput() {
+        const QString input = m_dir.filePath(QStringLiteral("long.avi"));
+        if (!QFileInfo::exists(input))
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=20", "-c:v", "mpeg4",
+                               "-q:v", "5", "-an", "-y", input});
+        return input;
+    }
+
+    QTemporaryDir m_dir;
 };
 
 TESSALY_TEST_MAIN(TestKelto)

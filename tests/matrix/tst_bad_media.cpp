@@ -94,25 +94,12 @@ private slots:
         QCOMPARE(w.aftermath(), QString());
     }
 
-    // Media the encoder refuses: a video cut off halfway, which holds half the pictures its length
-    // promises (a join that silently lacks a second of picture would be worse).
-    // The row fails and its message says why.
-    void refusedMedia_data() {
-        QTest::addColumn<QString>("second");
-        QTest::addColumn<QString>("start"); // %1 the input
-        QTest::addColumn<QString>("part");
-        dataRow("cut off halfway", "cut off.avi", "The encoder could not convert \"%1\". The output holds ",
-                " s at 30 frames per second need 60.");
-    }
-    void refusedMedia() {
-        QFETCH(QString, second);
-        QFETCH(QString, start);
-        QFETCH(QString, part);
-        const QString input = clip(second);
-        if (second == QLatin1String("cut off.avi")) {
-            const QByteArray bytes = readFile(clip(QStringLiteral("with sound.avi")));
-            writeFile(input, bytes.first(bytes.size() / 2));
-        }
+    // A video cut off halfway holds half the pictures its header promises: a join that silently lacked
+    // a second of picture would be worse, so the row fails and its message says why.
+    void cutOffInputIsRefused() {
+        const QString input = clip(QStringLiteral("cut off.avi"));
+        const QByteArray bytes = readFile(clip(QStringLiteral("with sound.avi")));
+        writeFile(input, bytes.first(bytes.size() / 2));
         MatrixWindow w(MatrixWindow::Real);
         w.selectProfile(Profile);
         w.main->AddTaskFile(clip(QStringLiteral("with sound.avi")));
@@ -123,8 +110,8 @@ private slots:
         files.keep(w.output()->text());
         w.runJob();
         const QString text = OneMessage();
-        QVERIFY2(text.startsWith(start.arg(input)), qPrintable(text));
-        QVERIFY2(text.contains(part.replace(QStringLiteral("%1"), input)), qPrintable(text));
+        QVERIFY2(text.startsWith(cannotConvert(input)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Error: %1 is cut off: it holds ").arg(input)), qPrintable(text));
         QCOMPARE(w.statuses(), (QStringList{StatusNotJoined, StatusFailed}));
         QCOMPARE(files.changed(), QString());
         QCOMPARE(w.leftInTemp(), QStringList());

@@ -1,9 +1,12 @@
 // Every shipped profile through the real encoder, at its preselected choices and with each choice of
-// each section varied alone. The commands are the program's own: the conversion and joining commands
+// each section that changes what kelto does varied alone: every codec, MP3 mode, sample rate, channel
+// choice, aspect and shape of frame. Bitrates and qualities, numbers ffmpeg takes as they are, keep
+// the profile's choice. The commands are the program's own: the conversion and joining commands
 // around the option builder reading the Output Settings dialog. Two marker clips of different formats
-// are converted once per output size; every join must show each flash, sound each beep in step, and
-// be written in the container and codecs its profile names. Choices other than sizes are tried at the
-// profile's smallest listed size, which keeps the run short without leaving out any choice.
+// (the second in 4:4:4 pixels, which players refuse) are converted once per output size; every join
+// must show each flash, sound each beep in step, show its frame at the shape asked for, and be written
+// in the container and codecs its profile names. Each shape of frame is tried at its smallest size,
+// every other choice at the profile's smallest size.
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "job/EncoderCommand.h"
@@ -20,10 +23,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace testing;
 
@@ -51,11 +58,32 @@ const QHash<QString, QString> AudioFormats = {
     {"ac3", "AC-3"},       {"libopus", "Opus"}, {"wmav2", "WMA"},
 };
 
-// Width times height of size choice `position` of `profile`.
-int area(const TIniFile& profile, int position) {
+// Width and height of size choice `position` of `profile`.
+QSize sizeOf(const TIniFile& profile, int position) {
     const QStringList size =
         LookUpProfileValue(profile, ProfileSetting::VideoSize, position, QString()).split(QLatin1Char(':'));
-    return size.value(0).toInt() * size.value(1).toInt();
+    return {size.value(0).toInt(), size.value(1).toInt()};
+}
+
+int area(const QSize& size) {
+    return size.width() * size.height();
+}
+
+// The shape of a frame size, its width over its height to two places (854 x 480 is 16:9).
+QString shapeOf(const QSize& size) {
+    return QString::number(double(size.width()) / size.height(), 'f', 2);
+}
+
+// The shape an Aspect value names ("16/9"); 0 for Automatic.
+double aspectValue(const QString& value) {
+    const QStringList parts = value.split(QLatin1Char('/'));
+    return parts.size() == 2 ? parts[0].toDouble() / parts[1].toDouble() : 0.0;
+}
+
+// The sound part of an option text, without the numbers ffmpeg takes as they are.
+QString soundOf(const QString& options) {
+    static const QRegularExpression numbers(QStringLiteral("(abitrate|br|q)=\\d*|-vf \\S+"));
+    return QString(options.mid(options.indexOf(QLatin1String("-oac")))).remove(numbers);
 }
 
 // Runs the encoder on `command`; an empty text when it succeeded, else its exit and last output.
@@ -114,25 +142,15 @@ private slots:
         m_inform = m_work.filePath(QStringLiteral("inform.txt"));
         writeFile(m_inform, "General;%Format%|\nVideo;%Format% %Width%:%Height%|\nAudio;%Format%\n");
 
-        // Two short clips that differ in container, codecs, frame size and frame rate.
-        MarkerClip avi;
-        avi.audioCodec = QStringLiteral("libmp3lame");
-        avi.seconds = 1.2;
-        MarkerClip mp4;
-        mp4.videoCodec = QStringLiteral("libx264");
-        mp4.audioCodec = QStringLiteral("aac");
-        mp4.rate = QStringLiteral("30000/1001");
-        mp4.size = QSize(384, 216);
-        mp4.seconds = 1.2;
-        mp4.extra = {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
-        m_clips = {m_work.filePath(QStringLiteral("first.avi")), m_work.filePath(QStringLiteral("second.mp4"))};
-        const QList<MarkerClip> clips = {avi, mp4};
-        for (int i = 0; i < clips.size(); ++i) {
-            const QString error = MakeMarkerClip(clips[i], m_clips[i]);
+        // Two short clips that differ in container, codecs, frame size and rate: one flash, and a start beep.
+        const QList<std::pair<const char*, const char*>> clips = {
+            {"first.avi", "mpeg4 libmp3lame 25 320x240 seconds=1.3"},
+            {"second.mp4", "libx264 aac 30000/1001 384x216 seconds=0.5 -pix_fmt yuv444p -preset ultrafast"}};
+        for (const auto& [name, text] : clips) {
+            m_clips << m_work.filePath(QString::fromLatin1(name));
+            QString error;
+            m_inputs << MakeInput(MarkerClipOf(QString::fromLatin1(text)), m_clips.last(), error);
             QVERIFY2(error.isEmpty(), qPrintable(error));
-            const MarkerReading reading = ReadMarkers(m_clips[i]);
-            QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
-            m_inputs << InputOf(reading);
         }
     }
 
@@ -142,6 +160,7 @@ private slots:
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("video");
         QTest::addColumn<QString>("audio");
+        QTest::addColumn<double>("shownFrame"); // the frame's shape asked for; 0 keeps the picture's
         ProgramFolder folder;
         folder.copyShippedProfiles();
         TForms forms = CreateForms(folder.executablePath(), {});
@@ -149,47 +168,66 @@ private slots:
         TopSettingForm& dialog = *forms.opSettingForm;
         QComboBox* sizes = control<QComboBox>(dialog, "cmbVideoSize");
         QVERIFY2(profileBox(main)->count() >= 6, "the shipped profiles are missing");
-        QSet<QString> seen;
-        for (int p = 0; p < profileBox(main)->count(); ++p) {
-            profileBox(main)->setCurrentIndex(p);
-            main.cmbProfileChange();
-            const QString path = main.ProfilePath();
-            const TIniFile ini(path);
-            int smallest = sizes->currentIndex();
-            for (int i = 0; i < sizes->count(); ++i)
-                if (area(ini, i) < area(ini, smallest))
-                    smallest = i;
-            const auto add = [&](std::optional<ProfileSetting> varied, int choice) {
+        // What the rows so far have tried: its codec, its aspect where it changes the frame's shape, its
+        // sound codec in its container, its sound (bitrates and qualities aside) and the shape of its frame.
+        // Each profile's preselected choices run; every other row must try something new where its choice
+        // lies.
+        enum Trial { Codec, Aspect, SoundCodec, Sound, Shape };
+        QSet<QString> covered;
+        for (const bool variations : {false, true}) {
+            for (int p = 0; p < profileBox(main)->count(); ++p) {
+                profileBox(main)->setCurrentIndex(p);
                 main.cmbProfileChange();
-                QComboBox* box = varied ? control<QComboBox>(dialog, BindingOf(*varied).box) : nullptr;
-                if (box && box != sizes)
+                const QString path = main.ProfilePath();
+                const TIniFile ini(path);
+                int smallest = 0;
+                for (int i = 0; i < sizes->count(); ++i)
+                    if (area(sizeOf(ini, i)) < area(sizeOf(ini, smallest)))
+                        smallest = i;
+                const QString type = dialog.OutputExtension.mid(1);
+                const auto add = [&](std::optional<ProfileSetting> varied, int choice, std::optional<Trial> trial) {
+                    main.cmbProfileChange();
                     sizes->setCurrentIndex(smallest);
-                if (box)
-                    box->setCurrentIndex(choice);
-                const OutputSettingsState state = dialog.Values();
-                const QString size = main.BuildOutputSize(path);
-                const QString options = main.BuildEncoderOptions(path);
-                if (seen.contains(size + options))
-                    return;
-                seen.insert(size + options);
-                const QString audioCaption = state[ProfileSetting::AudioCodec].text;
-                const QString audio = AudioFormats.contains(audioCaption)
-                                          ? audioCaption
-                                          : LookUpProfileValue(ini, ProfileSetting::AudioCodec,
-                                                               state[ProfileSetting::AudioCodec].position, QString());
-                const QString name = profileBox(main)->currentText() + QStringLiteral(" / ") +
-                                     (box ? SectionOf(*varied) + QStringLiteral(" = ") + box->itemText(choice)
-                                          : QStringLiteral("preselected"));
-                dataRow(qPrintable(name), dialog.OutputExtension.mid(1), size, options,
-                        LookUpProfileValue(ini, ProfileSetting::VideoCodec, state[ProfileSetting::VideoCodec].position,
-                                           QString()),
-                        audio);
-            };
-            add(std::nullopt, -1);
-            for (int n = 0; n < ProfileSettingCount; ++n) {
-                const auto setting = static_cast<ProfileSetting>(n);
-                for (int choice = 0; choice < control<QComboBox>(dialog, BindingOf(setting).box)->count(); ++choice)
-                    add(setting, choice);
+                    QComboBox* box = varied ? control<QComboBox>(dialog, BindingOf(*varied).box) : nullptr;
+                    if (box)
+                        box->setCurrentIndex(choice);
+                    const OutputSettingsState state = dialog.Values();
+                    const QString size = main.BuildOutputSize(path);
+                    const QString options = main.BuildEncoderOptions(path);
+                    using enum ProfileSetting;
+                    const QSize frame = sizeOf(ini, state[VideoSize].position);
+                    const double aspect =
+                        aspectValue(LookUpProfileValue(ini, Aspect, state[Aspect].position, QString()));
+                    const QString codec = LookUpProfileValue(ini, VideoCodec, state[VideoCodec].position, QString());
+                    const QStringList tried{
+                        codec,
+                        aspect > 0 && std::abs(aspect * frame.height() / frame.width() - 1) > 0.01 ? path : QString(),
+                        type + soundOf(options).section(QLatin1Char(' '), 0, 3), soundOf(options), shapeOf(frame)};
+                    if (trial && (tried[*trial].isEmpty() || covered.contains(tried[*trial])))
+                        return;
+                    for (const QString& what : tried)
+                        covered.insert(what);
+                    const QString audioCaption = state[AudioCodec].text;
+                    const QString audio =
+                        AudioFormats.contains(audioCaption)
+                            ? audioCaption
+                            : LookUpProfileValue(ini, AudioCodec, state[AudioCodec].position, QString());
+                    const QString name = profileBox(main)->currentText() + QStringLiteral(" / ") +
+                                         (box ? SectionOf(*varied) + QStringLiteral(" = ") + box->itemText(choice)
+                                              : QStringLiteral("preselected"));
+                    dataRow(qPrintable(name), type, size, options, codec, audio, aspect);
+                };
+                if (!variations) {
+                    add(std::nullopt, -1, std::nullopt);
+                    continue;
+                }
+                using enum ProfileSetting;
+                for (const auto& [setting, trial] :
+                     {std::pair{VideoCodec, Codec}, std::pair{ProfileSetting::Aspect, Trial::Aspect},
+                      std::pair{AudioCodec, SoundCodec}, std::pair{Mp3Encode, Sound}, std::pair{SampleRate, Sound},
+                      std::pair{Channels, Sound}, std::pair{VideoSize, Shape}})
+                    for (int choice = 0; choice < control<QComboBox>(dialog, BindingOf(setting).box)->count(); ++choice)
+                        add(setting, choice, trial);
             }
         }
     }
@@ -199,6 +237,7 @@ private slots:
         QFETCH(QString, options);
         QFETCH(QString, video);
         QFETCH(QString, audio);
+        QFETCH(double, shownFrame);
         QVERIFY2(Containers.contains(type), qPrintable(QStringLiteral("no container known for Type ") + type));
         QVERIFY2(VideoFormats.contains(video), qPrintable(QStringLiteral("unknown video codec ") + video));
         QVERIFY2(AudioFormats.contains(audio), qPrintable(QStringLiteral("unknown audio codec ") + audio));
@@ -214,7 +253,8 @@ private slots:
                  Containers.value(type) + QLatin1Char('|') + VideoFormats.value(video) + QLatin1Char(' ') + size +
                      QLatin1Char('|') + AudioFormats.value(audio));
         const MarkerReading reading = ReadMarkers(output);
-        const QString verdict = JoinVerdict(reading, m_inputs);
+        const QString verdict =
+            JoinVerdict(reading, m_inputs, shownFrame > 0 ? std::optional(shownFrame) : std::nullopt);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict + QLatin1Char('\n') + reading.describe()));
         QVERIFY(QFile::remove(output));
     }

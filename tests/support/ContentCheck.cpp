@@ -32,6 +32,11 @@ constexpr double StillLimit = 0.25;
 constexpr double ShapeTolerance = 0.05;
 // Markers stop short of a clip's end, so that none is cut in half by the end.
 constexpr double MarkerMargin = 0.25;
+// Sound that outlasts its picture by more than an encoder's padding holds the last picture.
+constexpr double HeldSoundMinimum = 0.15;
+constexpr double MaxLead = 0.15;
+// The pixel formats every player decodes.
+const QStringList PlayablePixels = {QStringLiteral("yuv420p"), QStringLiteral("yuvj420p")};
 
 double rateValue(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -162,7 +167,7 @@ void compareLength(const char* what, double actual, double expected, QStringList
 } // namespace
 
 MarkerClip MarkerClipOf(const QString& text) {
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     MarkerClip clip;
     const QStringList video = words.value(0).split(QLatin1Char('/'));
     clip.videoCodec = video.value(0);
@@ -171,35 +176,49 @@ MarkerClip MarkerClipOf(const QString& text) {
     clip.rate = words.value(2);
     const QStringList size = words.value(3).split(QLatin1Char('x'));
     clip.size = QSize(size.value(0).toInt(), size.value(1).toInt());
-    clip.extra = words.mid(4);
+    words = words.mid(4);
+    for (const auto& [key, value] : {std::pair{"seconds=", &clip.seconds}, std::pair{"sound=", &clip.soundSeconds},
+                                     std::pair{"lead=", &clip.soundLead}})
+        if (!words.isEmpty() && words.first().startsWith(QLatin1String(key)))
+            *value = words.takeFirst().mid(int(qstrlen(key))).toDouble();
+    clip.extra = words;
     return clip;
 }
 
 QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
     const double rate = rateValue(clip.rate);
-    const QString marker =
-        QStringLiteral("gte(t,0.5)*lt(t,%1)*lt(mod(t+0.0001,1),%2)").arg(clip.seconds - MarkerMargin);
     // At rates above 30 the flash lasts long enough that an even drop to 30 frames a second keeps it.
     const int flashFrames = rate > 30 ? int(std::ceil(rate / 30)) : 1;
+    const QString flash = QStringLiteral("gte(t,0.5)*lt(t,%1)*lt(mod(t+0.0001,1),%2/(%3))")
+                              .arg(clip.seconds - MarkerMargin)
+                              .arg(flashFrames)
+                              .arg(clip.rate);
     const QString video = QStringLiteral("testsrc2=size=%1x%2:rate=%3,lutyuv=y=val*0.45,"
-                                         "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:"
-                                         "enable='%4'")
+                                         "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='%4'")
                               .arg(clip.size.width())
                               .arg(clip.size.height())
-                              .arg(clip.rate)
-                              .arg(marker.arg(QStringLiteral("%1/(%2)").arg(flashFrames).arg(clip.rate)));
-    QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", video};
-    if (!clip.audioCodec.isEmpty())
-        arguments << "-f"
+                              .arg(clip.rate, flash);
+    QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-t", QString::number(clip.seconds),
+                          "-i", video};
+    if (clip.audioCodec.isEmpty()) {
+        arguments << "-an";
+    } else {
+        // The sound's own time runs `soundLead` ahead of the picture's; its beeps are at the picture's
+        // whole seconds, from 0 on.
+        const double sound = clip.soundSeconds > 0 ? clip.soundSeconds : clip.seconds;
+        const QString t = QStringLiteral("(t-%1)").arg(clip.soundLead);
+        arguments << "-itsoffset" << QString::number(-clip.soundLead) << "-f"
                   << "lavfi"
-                  << "-i" << QStringLiteral("aevalsrc='0.7*sin(2*PI*1000*t)*%1':s=48000").arg(marker.arg(0.04));
-    arguments << "-t" << QString::number(clip.seconds) << "-c:v" << clip.videoCodec;
+                  << "-t" << QString::number(sound + clip.soundLead) << "-i"
+                  << QStringLiteral("aevalsrc='0.7*sin(2*PI*1000*t)*gte(%1,0)*lt(%1,%2)*lt(mod(%1+0.0001,1),0.04)':"
+                                    "s=48000")
+                         .arg(t)
+                         .arg(sound - MarkerMargin)
+                  << "-c:a" << clip.audioCodec;
+    }
+    arguments << "-c:v" << clip.videoCodec;
     if (!clip.videoTag.isEmpty())
         arguments << "-tag:v" << clip.videoTag;
-    if (clip.audioCodec.isEmpty())
-        arguments << "-an";
-    else
-        arguments << "-c:a" << clip.audioCodec;
     arguments << clip.extra << path;
     return run(QStringLiteral("ffmpeg"), arguments);
 }
@@ -212,7 +231,7 @@ QString MarkerReading::describe() const {
     double worst = 0;
     for (double offset : offsets)
         worst = std::max(worst, std::abs(offset));
-    return QStringLiteral("%1 frames at %2 fps (%3 s), sound %4; flashes %5; beeps %6; worst offset %7 ms; "
+    return QStringLiteral("%1 frames of %11 at %2 fps (%3 s), sound %4; flashes %5; beeps %6; worst offset %7 ms; "
                           "longest still %8 s; picture shapes %9 in a %10:1 frame")
         .arg(frames)
         .arg(rate, 0, 'f', 3)
@@ -223,17 +242,18 @@ QString MarkerReading::describe() const {
         .arg(worst * 1000, 0, 'f', 1)
         .arg(longestStill, 0, 'f', 3)
         .arg(secondsList(flashShapes))
-        .arg(frameAspect, 0, 'f', 3);
+        .arg(frameAspect, 0, 'f', 3)
+        .arg(pixelFormat);
 }
 
 MarkerReading ReadMarkers(const QString& path) {
     MarkerReading reading;
     QByteArray probeText;
-    reading.error =
-        run(QStringLiteral("ffprobe"),
-            {"-v", "error", "-show_entries",
-             "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,sample_aspect_ratio", "-of", "json", path},
-            &probeText);
+    reading.error = run(QStringLiteral("ffprobe"),
+                        {"-v", "error", "-show_entries",
+                         "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,sample_aspect_ratio,pix_fmt",
+                         "-of", "json", path},
+                        &probeText);
     if (!reading.error.isEmpty())
         return reading;
     QJsonObject video;
@@ -256,8 +276,9 @@ MarkerReading ReadMarkers(const QString& path) {
         return reading;
     }
     const double sampleAspect = rateValue(video["sample_aspect_ratio"].toString().replace(QLatin1Char(':'), '/'));
-    reading.frameAspect =
-        video["width"].toDouble() * (sampleAspect > 0 ? sampleAspect : 1) / std::max(1.0, video["height"].toDouble());
+    reading.storedAspect = video["width"].toDouble() / std::max(1.0, video["height"].toDouble());
+    reading.frameAspect = reading.storedAspect * (sampleAspect > 0 ? sampleAspect : 1);
+    reading.pixelFormat = video["pix_fmt"].toString();
 
     // Both streams in one run, so that both share the file's zero; the picture at its own rate from
     // time 0 (a late start repeats the first frame), the sound padded with silence where it starts late.
@@ -306,14 +327,25 @@ MarkerReading ReadMarkers(const QString& path) {
             const auto nearest =
                 std::min_element(reading.flashes.begin(), reading.flashes.end(),
                                  [&](double a, double b) { return std::abs(a - beep) < std::abs(b - beep); });
-            reading.offsets << beep - *nearest;
+            // A beep far from every flash (at the start of the sound, or under a held picture) has none.
+            if (std::abs(beep - *nearest) < 0.2)
+                reading.offsets << beep - *nearest;
         }
     return reading;
 }
 
 MarkerInput InputOf(const MarkerReading& reading) {
-    return {reading.flashes, reading.hasSound ? reading.beeps : QList<double>{}, reading.flashShapes,
-            reading.videoSeconds, reading.hasSound};
+    MarkerInput input{reading.flashes,
+                      reading.hasSound ? reading.beeps : QList<double>{},
+                      reading.flashShapes,
+                      reading.videoSeconds,
+                      0,
+                      reading.hasSound};
+    if (reading.hasSound && reading.audioSeconds - reading.videoSeconds > HeldSoundMinimum) {
+        input.held = reading.audioSeconds - reading.videoSeconds;
+        input.seconds = reading.audioSeconds;
+    }
+    return input;
 }
 
 MarkerInput IdealInput(const MarkerClip& clip) {
@@ -323,53 +355,89 @@ MarkerInput IdealInput(const MarkerClip& clip) {
         input.shapes << double(clip.size.width()) / clip.size.height();
     }
     input.hasSound = !clip.audioCodec.isEmpty();
-    if (input.hasSound)
-        input.beeps = input.flashes;
-    input.seconds = clip.seconds;
+    const double sound = clip.soundSeconds > 0 ? clip.soundSeconds : clip.seconds;
+    for (int second = 0; input.hasSound && second < sound - MarkerMargin; ++second)
+        input.beeps << second + clip.soundLead;
+    input.seconds = clip.seconds + clip.soundLead;
+    if (input.hasSound && sound - clip.seconds > HeldSoundMinimum) {
+        input.held = sound - clip.seconds;
+        input.seconds = sound + clip.soundLead;
+    }
+    for (double& flash : input.flashes)
+        flash += clip.soundLead;
     return input;
 }
 
-QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, Shape shape) {
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, std::optional<double> shownFrame) {
     if (!output.error.isEmpty())
         return output.error;
     QList<double> flashes, beeps, shapes;
+    QList<bool> paired; // whether each beep has a flash of its input within the tolerance
     double start = 0;
+    double held = 0;
     bool sound = false;
     for (const MarkerInput& input : inputs) {
         for (double flash : input.flashes)
             flashes << start + flash;
-        for (double beep : input.beeps)
+        for (double beep : input.beeps) {
             beeps << start + beep;
+            paired << std::any_of(input.flashes.begin(), input.flashes.end(),
+                                  [&](double flash) { return std::abs(flash - beep) <= BeepTolerance; });
+        }
         shapes << input.shapes;
         sound = sound || input.hasSound;
+        held = std::max(held, input.held);
         start += input.seconds;
     }
+    // An encoder's own lead before the whole output moves every marker alike.
+    const double lead = !output.flashes.isEmpty() && !flashes.isEmpty() ? output.flashes[0] - flashes[0] : 0;
+    const auto shifted = [&](QList<double> values) {
+        if (lead > 0 && lead <= MaxLead)
+            for (double& value : values)
+                value -= lead;
+        return values;
+    };
+    const double leadTaken = lead > 0 && lead <= MaxLead ? lead : 0;
     QStringList faults;
-    comparePlaces("flashes", output.flashes, flashes, faults);
+    comparePlaces("flashes", shifted(output.flashes), flashes, faults);
     if (sound && !output.hasSound)
         faults << QStringLiteral("no sound, though inputs have sound");
-    comparePlaces("beeps", output.beeps, beeps, faults);
-    for (qsizetype i = 0; i < output.offsets.size(); ++i)
-        if (std::abs(output.offsets[i]) > BeepTolerance) {
-            faults << QStringLiteral("beep at %1 s is %2 ms from its flash")
-                          .arg(output.beeps[i], 0, 'f', 3)
-                          .arg(output.offsets[i] * 1000, 0, 'f', 1);
-            break;
+    comparePlaces("beeps", shifted(output.beeps), beeps, faults);
+    if (output.beeps.size() == beeps.size())
+        for (qsizetype i = 0; i < beeps.size(); ++i) {
+            const auto nearest =
+                std::min_element(output.flashes.begin(), output.flashes.end(), [&](double a, double b) {
+                    return std::abs(a - output.beeps[i]) < std::abs(b - output.beeps[i]);
+                });
+            if (paired[i] && nearest != output.flashes.end() && std::abs(output.beeps[i] - *nearest) > BeepTolerance) {
+                faults << QStringLiteral("beep at %1 s is %2 ms from its flash")
+                              .arg(output.beeps[i], 0, 'f', 3)
+                              .arg((output.beeps[i] - *nearest) * 1000, 0, 'f', 1);
+                break;
+            }
         }
-    if (shape == Shape::Kept && output.flashShapes.size() == shapes.size())
+    if (!PlayablePixels.contains(output.pixelFormat))
+        faults << QStringLiteral("pictures in %1, which many players refuse").arg(output.pixelFormat);
+    if (shownFrame && std::abs(output.frameAspect / *shownFrame - 1) > ShapeTolerance)
+        faults << QStringLiteral("the frame is shown %1 wide for 1 high, asked for %2")
+                      .arg(output.frameAspect, 0, 'f', 3)
+                      .arg(*shownFrame, 0, 'f', 3);
+    // A frame told to show another shape stretches every picture in it alike.
+    const double stretch = shownFrame ? *shownFrame / output.storedAspect : 1;
+    if (output.flashShapes.size() == shapes.size())
         for (qsizetype i = 0; i < shapes.size(); ++i)
-            if (std::abs(output.flashShapes[i] / shapes[i] - 1) > ShapeTolerance) {
+            if (std::abs(output.flashShapes[i] / (shapes[i] * stretch) - 1) > ShapeTolerance) {
                 faults << QStringLiteral("flash %1 shows a picture %2 wide for 1 high, its input %3")
                               .arg(i + 1)
                               .arg(output.flashShapes[i], 0, 'f', 3)
-                              .arg(shapes[i], 0, 'f', 3);
+                              .arg(shapes[i] * stretch, 0, 'f', 3);
                 break;
             }
-    if (output.longestStill > StillLimit)
+    if (output.longestStill > StillLimit + held)
         faults << QStringLiteral("the picture stands still for %1 s").arg(output.longestStill, 0, 'f', 3);
-    compareLength("the picture", output.videoSeconds, start, faults);
+    compareLength("the picture", output.videoSeconds - leadTaken, start, faults);
     if (sound)
-        compareLength("the sound", output.audioSeconds, start, faults);
+        compareLength("the sound", output.audioSeconds - leadTaken, start, faults);
     if (faults.isEmpty())
         return {};
     return faults.join(QLatin1Char('\n')) + QStringLiteral("\nread: ") + output.describe();
@@ -380,7 +448,18 @@ MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& erro
     if (!error.isEmpty())
         return {};
     const MarkerReading reading = ReadMarkers(path);
-    error = JoinVerdict(reading, {IdealInput(clip)});
+    MarkerInput ideal = IdealInput(clip);
+    // WMA loses the first frame of sound it encodes, with the beep at the very start.
+    if (!ideal.beeps.isEmpty() && (reading.beeps.isEmpty() || reading.beeps[0] > ideal.beeps[0] + 0.5))
+        ideal.beeps.removeFirst();
+    // The clip's own pixels are what its row asks for; a join must make them playable. A player holds
+    // its last picture while its sound goes on, and plays silence after sound that ends first.
+    MarkerReading markers = reading;
+    markers.pixelFormat = PlayablePixels.first();
+    markers.videoSeconds += ideal.held;
+    if (markers.hasSound)
+        markers.audioSeconds = std::max(markers.audioSeconds, markers.videoSeconds);
+    error = JoinVerdict(markers, {ideal});
     if (!error.isEmpty())
         error = path + QStringLiteral(" as made: ") + error;
     return InputOf(reading);

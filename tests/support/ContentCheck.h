@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What plays in a video file, checked by markers: clips made with ffmpeg show a moving, darkened
 // picture with a white full-frame flash at every whole second and sound a 40 ms beep at the same
-// instants. A reader finds every flash and beep in a file; a verdict compares a joined output with
-// its inputs.
+// instants, and one more beep at the very start of the sound. A reader finds every flash and beep in a
+// file; a verdict compares a joined output with its inputs.
 namespace testing {
 
 // One marker clip: the container its file extension names and the codecs, as ffmpeg's encoder names.
@@ -18,12 +20,16 @@ struct MarkerClip {
     QString audioCodec; // empty: no sound at all
     QString rate = QStringLiteral("25"); // frame rate as ffmpeg reads it, for example "30000/1001"
     QSize size{320, 240};
-    double seconds = 2.5;
-    QStringList extra; // further output options, for example a pixel format
+    double seconds = 2.5;    // of picture
+    double soundSeconds = 0; // 0: as long as the picture
+    double soundLead = 0;    // how long the sound starts before the picture
+    QStringList extra;       // further output options, for example a pixel format
 };
 
-// A clip from a short text: "video[/TAG] sound|- rate WxH [further ffmpeg options]", for example
-// "mpeg4/XVID libmp3lame 30000/1001 640x360" or "wmv2 - 15 176x144" (no sound); 2.5 s long.
+// A clip from a short text: "video[/TAG] sound|- rate WxH [seconds=S] [sound=S] [lead=S] [further
+// ffmpeg options]", for example "mpeg4/XVID libmp3lame 30000/1001 640x360", "wmv2 - 15 176x144" (no
+// sound) or "mpeg4 aac 25 320x240 seconds=1.5 sound=3" (the sound outlasts the picture); 2.5 s long
+// unless it says otherwise.
 MarkerClip MarkerClipOf(const QString& text);
 
 // Makes `clip` at `path` (the extension names the container). Returns ffmpeg's error text, or an
@@ -34,9 +40,10 @@ struct MarkerReading {
     QString error;         // why the file could not be read; empty when it was
     QList<double> flashes; // seconds; a run of bright frames counts once, at its first frame
     QList<double> beeps;   // seconds of each beep onset
-    QList<double> offsets; // each beep minus its nearest flash
+    QList<double> offsets; // each beep near a flash minus that flash
     int frames = 0;        // decoded at the stream's own rate
     double rate = 0;
+    QString pixelFormat; // as ffprobe names it, for example "yuv420p"
     double videoSeconds = 0;
     bool hasSound = false;
     double audioSeconds = 0;
@@ -45,7 +52,8 @@ struct MarkerReading {
     // The shape of the picture as shown, width over height, at each flash: the flash whitens the picture
     // and leaves black bars black, so a stretched picture shows here.
     QList<double> flashShapes;
-    double frameAspect = 0; // the whole frame's shape as shown
+    double frameAspect = 0;  // the whole frame's shape as shown
+    double storedAspect = 0; // its width over its height in pixels
 
     // The middle one of the flash shapes.
     double pictureAspect() const;
@@ -57,12 +65,14 @@ struct MarkerReading {
 // finds its markers.
 MarkerReading ReadMarkers(const QString& path);
 
-// What one input of a join brings, as read from the input itself.
+// What one input of a join brings, as read from the input itself: it lasts as a player plays it, as
+// long as its picture or, when its sound goes on longer, as its sound under the last picture held.
 struct MarkerInput {
     QList<double> flashes;
     QList<double> beeps;
     QList<double> shapes;
     double seconds = 0;
+    double held = 0; // how long its last picture is held while the sound goes on
     bool hasSound = false;
 };
 MarkerInput InputOf(const MarkerReading& reading);
@@ -74,11 +84,13 @@ MarkerInput IdealInput(const MarkerClip& clip);
 MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& error);
 
 // Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
-// of the inputs with sound and none in the time of those without, each beep within 40 ms of its flash,
-// a moving picture, the length of the inputs together within 1 % + 0.1 s, picture and sound, and
-// (unless the output is told to take another shape) each picture's shape within 5 %.
-// Returns the faults found, one a line, or an empty text.
-enum class Shape { Kept, Any };
-QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs, Shape shape = Shape::Kept);
+// of the inputs with sound and none in the time of those without, each beep that has a flash within
+// 40 ms of it, a moving picture (still only where an input holds its last picture), the length of the
+// inputs together within 1 % + 0.1 s, picture and sound, pictures in 4:2:0 (what every player decodes)
+// and each picture's shape within 5 %. An output told to show its frame at `shownFrame` (width over
+// height) must show it so, with every picture stretched alike. A lead of at most 0.15 s before the
+// whole output (an encoder's own) is allowed. Returns the faults found, one a line, or an empty text.
+QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs,
+                    std::optional<double> shownFrame = std::nullopt);
 
 } // namespace testing
