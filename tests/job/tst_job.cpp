@@ -85,8 +85,7 @@ private slots:
         dataRow("read-only output", 2, "out/movie.avi", "read-only output",
                 "The output file \"%1\" is read-only. Please specify another output filename.", name);
         dataRow("name too long", 2, QStringLiteral("out/%1.avi").arg(QString(252, QLatin1Char('n'))), "",
-                "The output file \"%1\" cannot be written: File name too long. Please specify another output "
-                "filename.",
+                "The output file \"%1\" cannot be written: %4. Please specify another output filename.",
                 name);
         dataRow("no temp folder", 2, "out/movie.avi", "no temp folder",
                 "Neither the temp folder \"%2\" nor \"%3\" can be created. Please choose another Temp Dir in the "
@@ -125,6 +124,8 @@ private slots:
             text = text.arg(path);
         if (text.contains(QLatin1String("%2")))
             text = text.arg(chosenTemp, w.folder.path(QStringLiteral("temp/")));
+        // The system's own words for the error, in the user's language.
+        text.replace(QLatin1String("%4"), QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
         QCOMPARE(OneMessage(), text + QLatin1Char('|') + title);
         QCOMPARE(scripted().messages[0].buttons, platform::Ok);
         QVERIFY(w.encoder->runs().isEmpty());
