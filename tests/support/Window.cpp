@@ -62,17 +62,24 @@ QStringList rowStatuses(const QWidget& main) {
     return column(main, 3);
 }
 
-Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& prepare)
+Program::Program(const std::function<void(const ProgramFolder&)>& prepare, const QStringList& arguments)
     : forms([&] {
-          if (kind == Real) {
-              folder.copyShippedProfiles();
-              folder.linkEncoder();
-          }
           if (prepare)
               prepare(folder);
-          return CreateForms(folder.executablePath(), {});
+          return CreateForms(folder.executablePath(), arguments);
       }()),
-      main(forms.MainForm.get()), m_work(QDir::tempPath() + QStringLiteral("/tessaly window ü XXXXXX")) {
+      main(forms.MainForm.get()) {}
+
+Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& prepare)
+    : Program([&](const ProgramFolder& program) {
+          if (kind == Real) {
+              program.copyShippedProfiles();
+              program.linkEncoder();
+          }
+          if (prepare)
+              prepare(program);
+      }),
+      m_work(QDir::tempPath() + QStringLiteral("/tessaly window ü XXXXXX")) {
     if (kind == Fake)
         encoder = std::make_unique<FakeEncoder>(folder);
     main->show();

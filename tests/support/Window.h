@@ -53,10 +53,21 @@ QStringList rowStatuses(const QWidget& main);
 // The overwrite policy of the Settings dialog, one radio button each.
 enum class Policy { Ask, Overwrite, Rename };
 
+// The program's windows, not shown yet, over a program folder of their own; `prepare` fills the
+// folder before they come up (Preferences.ini, profiles, files named by `arguments`).
+class Program {
+public:
+    explicit Program(const std::function<void(const ProgramFolder&)>& prepare = {}, const QStringList& arguments = {});
+
+    ProgramFolder folder;
+    TForms forms;
+    TMainForm* main = nullptr;
+};
+
 // A shown main window with its dialogs in a program folder of its own, the scripted encoder as
 // kelto.dll (or none, or the real kelto with the shipped profiles), and a work folder with blanks and
 // a non-ASCII letter in its name for inputs, temp and output. Completion actions are off.
-class Window {
+class Window : public Program {
 public:
     enum Encoder { Fake, None, Real };
 
@@ -106,10 +117,7 @@ public:
     // The controls as they are between jobs.
     bool idle() const;
 
-    ProgramFolder folder;
-    TForms forms;
     std::unique_ptr<FakeEncoder> encoder;
-    TMainForm* main = nullptr;
 
 private:
     QTemporaryDir m_work;
