@@ -45,11 +45,8 @@ private slots:
     }
 
     void locations_data() {
-        QTest::addColumn<bool>("writable");
-        QTest::addColumn<QString>("configHome");
-        QTest::addColumn<QString>("cacheHome");
-        QTest::addColumn<QString>("preferences");
-        QTest::addColumn<QString>("temp");
+        testing::columns<bool, QString, QString, QString, QString>(
+            {"writable", "configHome", "cacheHome", "preferences", "temp"});
         dataRow("portable folder", true, "/c", "/k", "/opt/t/Preferences.ini", "/opt/t/temp/");
         dataRow("installed, variables set", false, "/c", "/k/", "/c/Tessaly/Preferences.ini", "/k/Tessaly/temp/");
         dataRow("installed, variables unset", false, "", "", "/home/u/.config/Tessaly/Preferences.ini",

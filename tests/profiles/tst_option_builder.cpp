@@ -48,9 +48,7 @@ private slots:
     }
 
     void optionText_data() {
-        QTest::addColumn<bool>("withProfile");
-        QTest::addColumn<OutputSettingsState>("state");
-        QTest::addColumn<QString>("expected");
+        testing::columns<bool, OutputSettingsState, QString>({"withProfile", "state", "expected"});
 
         // The worked example: every list empty, nothing selected, empty texts.
         dataRow("worked example, no profile", false, OutputSettingsState(),
@@ -121,15 +119,12 @@ private slots:
     void optionText() {
         QFETCH(bool, withProfile);
         QFETCH(OutputSettingsState, state);
-        QFETCH(QString, expected);
         const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
-        QCOMPARE(BuildEncoderOptionText(state, profile), expected);
+        QTEST(BuildEncoderOptionText(state, profile), "expected");
     }
 
     void mp2Bitrate_data() {
-        QTest::addColumn<QString>("codec");
-        QTest::addColumn<QString>("bitrate");
-        QTest::addColumn<QString>("inText");
+        testing::columns<QString, QString, QString>({"codec", "bitrate", "inText"});
         dataRow("192 is cut to 128", "MP2", "192", "128");
         dataRow("128 stays", "MP2", "128", "128");
         dataRow("96 stays", "MP2", "96", "96");
@@ -149,10 +144,7 @@ private slots:
     }
 
     void sizeText_data() {
-        QTest::addColumn<bool>("withProfile");
-        QTest::addColumn<bool>("selectSize");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("expected");
+        testing::columns<bool, bool, int, QString>({"withProfile", "selectSize", "position", "expected"});
         QTest::newRow("no profile") << false << true << -1 << "224";
         QTest::newRow("nothing selected") << true << true << -1 << "224";
         QTest::newRow("listed size") << true << true << 1 << "720:480";
@@ -162,14 +154,13 @@ private slots:
         QFETCH(bool, withProfile);
         QFETCH(bool, selectSize);
         QFETCH(int, position);
-        QFETCH(QString, expected);
         OutputSettingsState state;
         state.selectSize = selectSize;
         state[VideoSize].position = position;
         state.width = QStringLiteral("720");
         state.height = QStringLiteral("576");
         const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
-        QCOMPARE(BuildOutputSizeText(state, profile), expected);
+        QTEST(BuildOutputSizeText(state, profile), "expected");
     }
 };
 
