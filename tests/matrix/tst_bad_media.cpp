@@ -49,8 +49,7 @@ private slots:
 
     // The second row's file goes away or turns unreadable between adding it and Start.
     void inputGoneBeforeStart_data() {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("ending"); // %1 the input
+        testing::columns<QString, QString>({"change", "ending"}); // %1 the input
         dataRow("deleted", "delete", "Error: cannot read %1: No such file or directory");
         if (testing::RunningAsRoot()) {
             // Root reads a file whatever its mode; a folder in its place cannot be read as a video.
@@ -98,9 +97,7 @@ private slots:
     // promises (a join that silently lacks a second of picture would be worse).
     // The row fails and its message says why.
     void refusedMedia_data() {
-        QTest::addColumn<QString>("second");
-        QTest::addColumn<QString>("start"); // %1 the input
-        QTest::addColumn<QString>("part");
+        testing::columns<QString, QString, QString>({"second", "start", "part"}); // %1 the input
         dataRow("cut off halfway", "cut off.avi", "The encoder could not convert \"%1\". The output holds ",
                 " s at 30 frames per second need 60.");
     }
@@ -134,12 +131,10 @@ private slots:
     // Media the encoder takes: videos without sound (silence stands in for it, so they join with videos
     // that have sound). The job ends well and the output holds every picture.
     void takenMedia_data() {
-        QTest::addColumn<QString>("first");
-        QTest::addColumn<QString>("second");
-        QTest::addColumn<double>("least"); // seconds the output holds at least
-        QTest::addColumn<double>("most");
+        // "least" and "most": the seconds the output holds. Soundless clips among clips with sound are
+        // tst_job_e2e's.
+        testing::columns<QString, QString, double, double>({"first", "second", "least", "most"});
         dataRow("no sound, twice", "no sound.avi", "no sound.avi", 1.9, 2.2);
-        dataRow("no sound among sound", "with sound.avi", "no sound.avi", 2.9, 3.2);
     }
     void takenMedia() {
         QFETCH(QString, first);
