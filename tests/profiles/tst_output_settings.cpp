@@ -344,21 +344,14 @@ private slots:
         box(dialog, "cmbChannels")->setCurrentIndex(0);
         QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         QVERIFY(dialog.isHidden());
-        QVERIFY(control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
-        QVERIFY(!control<QRadioButton>(dialog, "rdbManualSize")->isChecked());
+        // The option text holds every box's value and the size mode; the width box is no part of it.
+        QCOMPARE(w.options(), before);
         QCOMPARE(control<QLineEdit>(dialog, "edtWidth")->text(), QString());
-        QCOMPARE(box(dialog, "cmbVcodec")->currentIndex(), 1);
-        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QStringLiteral("1234"));
-        QCOMPARE(box(dialog, "cmbAcodec")->currentText(), QStringLiteral("MP3"));
-        QCOMPARE(box(dialog, "cmbBitrate")->currentIndex(), 1);
-        QCOMPARE(box(dialog, "cmbBitrate")->currentText(), QStringLiteral("192"));
-        QCOMPARE(box(dialog, "cmbSrate")->currentText(), QStringLiteral("44100"));
         // What shows matches the restored codec and mode.
         QVERIFY(shown(dialog, "panMP3"));
         QVERIFY(!shown(dialog, "panLavc"));
         QVERIFY(shown(dialog, "cmbBitrate"));
         QVERIFY(!shown(dialog, "cmbQuality"));
-        QCOMPARE(w.options(), before);
     }
 
     void escapeCancels() {

@@ -165,10 +165,6 @@ void Window::whenOutput(int row, const QString& text, std::function<void()> acti
     });
 }
 
-void Window::stopWhenStatus(int row, const QString& text) const {
-    whenStatus(row, text, [this] { main->tbtnStopClick(); });
-}
-
 namespace {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

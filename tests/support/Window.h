@@ -106,7 +106,6 @@ public:
     // Runs `action` from the event loop, once, right after the encoder's first output while row `row`
     // shows `text`: the encoder has surely started then.
     void whenOutput(int row, const QString& text, std::function<void()> action) const;
-    void stopWhenStatus(int row, const QString& text) const;
 
     // Presses Start and lets the event loop run until the job (if Start began one) is over and its
     // end shown.
