@@ -62,11 +62,11 @@ QStringList rowStatuses(const QWidget& main) {
     return column(main, 3);
 }
 
-Program::Program(const std::function<void(const ProgramFolder&)>& prepare, const QStringList& arguments)
+Program::Program(const std::function<void(const ProgramFolder&)>& prepare)
     : forms([&] {
           if (prepare)
               prepare(folder);
-          return CreateForms(folder.executablePath(), arguments);
+          return CreateForms(folder.executablePath(), {});
       }()),
       main(forms.MainForm.get()) {}
 

@@ -54,10 +54,10 @@ QStringList rowStatuses(const QWidget& main);
 enum class Policy { Ask, Overwrite, Rename };
 
 // The program's windows, not shown yet, over a program folder of their own; `prepare` fills the
-// folder before they come up (Preferences.ini, profiles, files named by `arguments`).
+// folder before they come up (Preferences.ini, profiles).
 class Program {
 public:
-    explicit Program(const std::function<void(const ProgramFolder&)>& prepare = {}, const QStringList& arguments = {});
+    explicit Program(const std::function<void(const ProgramFolder&)>& prepare = {});
 
     ProgramFolder folder;
     TForms forms;
