@@ -20,32 +20,31 @@ class TestAbout : public QObject {
 private slots:
     void init() { scripted().reset(); }
 
+    // The stored version, or 2.0 without one, in the main window's caption and the About dialog.
     void versionText_data() {
-        QTest::addColumn<QByteArray>("preferences");
-        QTest::addColumn<QString>("version");
-        dataRow("no preferences file", QByteArray(), QStringLiteral("Version 2.0"));
-        dataRow("version key", QByteArray("[Main]\nVersion = \"3.1 beta\"\n"), QStringLiteral("Version 3.1 beta"));
-        dataRow("version in another section", QByteArray("[Default]\nVersion=7\n"), QStringLiteral("Version 2.0"));
+        testing::columns<QByteArray, QString>({"preferences", "version"});
+        dataRow("no preferences file", QByteArray(), "2.0");
+        dataRow("version key", QByteArray("[Main]\nVersion = \"3.1 beta\"\n"), "3.1 beta");
+        dataRow("version in another section", QByteArray("[Default]\nVersion=7\n"), "2.0");
     }
     void versionText() {
         QFETCH(QByteArray, preferences);
         QFETCH(QString, version);
-        ProgramFolder folder;
-        if (!preferences.isEmpty())
-            folder.writePreferences(preferences);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        auto* label = control<QLabel>(*forms.AboutForm, "labVersion");
-        QCOMPARE(label->text(), version);
+        testing::Program p([&](const ProgramFolder& folder) {
+            if (!preferences.isEmpty())
+                folder.writePreferences(preferences);
+        });
+        QCOMPARE(p.main->windowTitle(), QStringLiteral("Tessaly V") + version);
+        auto* label = control<QLabel>(*p.forms.AboutForm, "labVersion");
+        QCOMPARE(label->text(), QStringLiteral("Version ") + version);
         // Assistive technology reads the text filled in after creation too.
-        QCOMPARE(label->accessibleName(), version);
+        QCOMPARE(label->accessibleName(), label->text());
     }
 
     // A left click hands the target to the shell and leaves the dialog open; another button opens
     // nothing.
     void linksGoToTheShell_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("button");
-        QTest::addColumn<QString>("target");
+        testing::columns<QString, int, QString>({"control", "button", "target"});
         dataRow("web site", "labWebsite", int(Qt::LeftButton), QString::fromLatin1(MakerWebSite));
         dataRow("web site, right button", "labWebsite", int(Qt::RightButton), QString());
         dataRow("tech support", "btnTech", int(Qt::LeftButton), "mailto:support@tessaly.example");
@@ -58,15 +57,13 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, button);
         QFETCH(QString, target);
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->show();
-        forms.MainForm->tbtnAboutClick();
-        QTest::mouseClick(testing::control<QWidget>(*forms.AboutForm, qPrintable(control)), Qt::MouseButton(button));
+        testing::Program p;
+        p.main->show();
+        p.main->tbtnAboutClick();
+        QTest::mouseClick(testing::control<QWidget>(*p.forms.AboutForm, qPrintable(control)), Qt::MouseButton(button));
         QCOMPARE(scripted().shellOpened, target.isEmpty() ? QStringList() : QStringList{target});
-        QVERIFY(forms.AboutForm->isVisible());
-        QVERIFY(scripted().messages.isEmpty());
-        forms.AboutForm->close();
+        QVERIFY(p.forms.AboutForm->isVisible());
+        p.forms.AboutForm->close();
     }
 
     void addressesStayUnderTheExampleDomain() {

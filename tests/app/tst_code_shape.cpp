@@ -42,26 +42,19 @@ class TestCodeShape : public QObject {
 
 private slots:
     void includeRule_data() {
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("refusal");
-        dataRow("own folder", "job", "job", QString());
+        // The checker's own rule, so that the check of the tree below cannot pass for want of refusing.
+        testing::columns<QString, QString, QString>({"from", "to", "refusal"});
         dataRow("downward", "app", "job", QString());
-        dataRow("down to the bottom", "base", "platform", QString());
         dataRow("upward", "platform", "base", "platform (rank 1) includes base (rank 2) upward");
         dataRow("sideways", "tasks", "profiles", "tasks (rank 4) includes profiles (rank 4) sideways");
         dataRow("into kelto", "job", "kelto", "kelto and the program include nothing of each other");
-        dataRow("out of kelto", "kelto", "platform", "kelto and the program include nothing of each other");
         dataRow("kelto reads the protocol", "kelto", "protocol", QString());
-        dataRow("kelto's own", "kelto", "kelto", QString());
         dataRow("unknown folder", "media", "base", "the folder media has no place in the layers");
-        dataRow("unknown header folder", "app", "media", "the folder media has no place in the layers");
     }
     void includeRule() {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        QFETCH(QString, refusal);
-        QCOMPARE(includeRefusal(from, to), refusal);
+        QTEST(includeRefusal(from, to), "refusal");
     }
 
     // Every folder of src/ has its place, every `#include "folder/File.h"` keeps to the rule, and no

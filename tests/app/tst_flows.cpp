@@ -6,6 +6,7 @@
 #include "support/Window.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -61,6 +62,7 @@ private slots:
         // The open dialog hands the first chosen file over last.
         scripted().chooseFilesNext(clips.mid(0, 3));
         click(w, "tbtnAddFile");
+        QCOMPARE(scripted().openRequests.value(0).filter, w.main->OpenDialog1.filter);
         QCOMPARE(names(w.inputs()), (QStringList{"B.avi", "C.avi", "A.avi"}));
         QCOMPARE(w.statuses(), QStringList(3, StatusOK));
         QVERIFY(w.control<QWidget>("panltvTask")->isHidden());
@@ -116,6 +118,9 @@ private slots:
         // The scripted encoder writes its arguments: the output is the joining run's.
         QCOMPARE(readFile(w.output()->text()), w.encoder->runs().last().join(QChar(0x1f)).toUtf8());
         QCOMPARE(w.control<QProgressBar>("pgbTotal")->value(), 100);
+        QCOMPARE(w.control<QLabel>("labProcessTitle")->text(), QStringLiteral("Final Step: Joining all files..."));
+        // The last run has ended: nothing remains.
+        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
         QVERIFY(w.idle());
     }
 
@@ -123,14 +128,20 @@ private slots:
         Window w;
         w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(2);
-        QStringList busy;
+        QStringList busy, stage;
+        bool clockRuns = false;
         w.whenOutput(1, StatusConverting, [&] {
             busy = enabledControls(*w.main, Toolbar + QStringList{"ltvTask"});
+            stage = QStringList{w.control<QLabel>("labProcessTitle")->text(),
+                                w.control<QLabel>("labConvertingFile")->text()};
+            clockRuns = w.main->findChild<QTimer*>(QStringLiteral("timerTime"))->isActive();
             click(w, "tbtnStop");
         });
         click(w, "tbtnStart");
         w.awaitJob();
         QCOMPARE(busy, (QStringList{"tbtnStop", "tbtnAbout", "tbtnHelp"}));
+        QCOMPARE(stage, (QStringList{"Prepare (Converting):", "in 1.avi"}));
+        QVERIFY(clockRuns);
         QCOMPARE(w.statuses(), (QStringList{StatusWaiting, StatusStop}));
         QCOMPARE(OneMessage(), QStringLiteral("The Coversion is canceled.|Cancel"));
         QVERIFY(!QFileInfo::exists(w.output()->text()));
@@ -142,9 +153,8 @@ private slots:
     // dialog hides, by its button, its close box or Escape; it hides, so the next opening shows the
     // same dialog.
     void dialogsOverTheMainWindow_data() {
-        QTest::addColumn<QString>("opener");
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("closer"); // a button of the dialog, "close box" or "Escape"
+        // "closer": a button of the dialog, "close box" or "Escape".
+        testing::columns<QString, QString, QString>({"opener", "dialog", "closer"});
         for (const char* closer : {"", "close box", "Escape"}) {
             const auto row = [closer](const char* opener, const char* dialog, const char* button) {
                 const QString by = *closer ? QString::fromLatin1(closer) : QString::fromLatin1(button);

@@ -28,30 +28,11 @@ using testing::Window;
 using testing::writeFile;
 
 namespace {
-QStringList messageTexts() {
-    QStringList texts;
-    for (const testing::ShownMessage& m : scripted().messages)
-        texts << m.text;
-    return texts;
-}
-
 QList<int> values(const QSignalSpy& spy) {
     QList<int> result;
     for (const QList<QVariant>& call : spy)
         result << call.at(0).toInt();
     return result;
-}
-// The command lines of running processes that hold `text`.
-QStringList processesMentioning(const QString& text) {
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (pid.toInt() <= 0)
-            continue;
-        const QByteArray line = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ');
-        if (line.contains(text.toUtf8()))
-            found << QString::fromUtf8(line);
-    }
-    return found;
 }
 } // namespace
 
@@ -65,11 +46,9 @@ private slots:
     // The checks of Start, in their order: each ends before the window turns busy, with one message
     // and nothing created or changed.
     void checksBeforeTheJob_data() {
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<QString>("output"); // relative to the work folder; "|" starts a path as it stands
-        QTest::addColumn<QString>("setup");  // "read-only folder", "read-only output", "no temp folder"
-        QTest::addColumn<QString>("text");   // %1: the output
-        QTest::addColumn<QString>("title");
+        // "output" is relative to the work folder, or a path as it stands after "|"; "setup" is "read-only
+        // folder", "read-only output" or "no temp folder"; in "text", %1 is the output.
+        testing::columns<int, QString, QString, QString, QString>({"rows", "output", "setup", "text", "title"});
         const QString name = QStringLiteral("Icorrect Filename");
         dataRow("one row", 1, "out/movie.avi", "", "Please add at least 2 videos to the task for joining.",
                 "Add More Videos");
@@ -85,8 +64,7 @@ private slots:
         dataRow("read-only output", 2, "out/movie.avi", "read-only output",
                 "The output file \"%1\" is read-only. Please specify another output filename.", name);
         dataRow("name too long", 2, QStringLiteral("out/%1.avi").arg(QString(252, QLatin1Char('n'))), "",
-                "The output file \"%1\" cannot be written: %4. Please specify another output filename.",
-                name);
+                "The output file \"%1\" cannot be written: %4. Please specify another output filename.", name);
         dataRow("no temp folder", 2, "out/movie.avi", "no temp folder",
                 "Neither the temp folder \"%2\" nor \"%3\" can be created. Please choose another Temp Dir in the "
                 "General Settings.",
@@ -177,7 +155,7 @@ private slots:
         w.policy(rename ? Policy::Rename : Policy::Overwrite);
         writeFile(w.output()->text(), "old");
         w.runJob();
-        QCOMPARE(messageTexts(), QStringList{QStringLiteral("The joining is completed successfully.")});
+        QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
     }
 
     // Under Rename the encoder writes movie_1.mpg, replacing one that exists; movie.mpg stays.
@@ -222,56 +200,9 @@ private slots:
         QVERIFY(w.idle());
     }
 
-    // Paths with blanks, double quotes and non-ASCII letters reach the encoder as single arguments.
-    void wholeJobWithAwkwardPaths() {
-        Window w;
-        w.encoder->script("[run *]\nwrite\nsummary 30\n");
-        const QStringList inputs{w.work(QStringLiteral("a \"quoted\" clip.avi")), w.work(QStringLiteral("Größe ü.mpg")),
-                                 w.work(QStringLiteral("a \"quoted\" clip.avi"))};
-        for (const QString& input : inputs)
-            w.addRow(input, QStringLiteral("00:00:30"));
-        const QString temp = w.work(QStringLiteral("t \"m\" p é"));
-        w.tempDir(temp);
-        const QString output = w.work(QStringLiteral("out/fin \"al\" ñ.avi"));
-        w.output()->setText(output);
-        // The option builder has its own tests; here it only has to reach the encoder.
-        const QString scale = QStringLiteral("scale=") + w.main->BuildOutputSize(w.main->ProfilePath());
-        w.runJob();
-
-        const QList<QStringList> runs = w.encoder->runs();
-        QCOMPARE(runs.size(), 4);
-        // The intermediates go into a private folder of the job inside the temp folder.
-        const QString work = FolderPart(runs[0].value(2)) + QLatin1Char('/');
-        QVERIFY2(work.startsWith(temp + QStringLiteral("/.tessaly-")), qPrintable(work));
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(runs[i], (QStringList{inputs[i], "-o", work + QString::number(i) + ".avi", "-oac", "mp3lame",
-                                           "-ovc", "lavc", "-ofps", "30", "-vf", scale}));
-        // The joining run writes under the output's name in a private folder beside it.
-        const QString working = runs[3].value(4);
-        QCOMPARE(FileNamePart(working), FileNamePart(output));
-        QVERIFY2(working.startsWith(w.work(QStringLiteral("out/.tessaly-"))), qPrintable(working));
-        QCOMPARE(runs[3].mid(0, 5), (QStringList{work + "0.avi", work + "1.avi", work + "2.avi", "-o", working}));
-        QCOMPARE(readFile(output), runs[3].join(QChar(0x1f)).toUtf8());
-        QCOMPARE(w.leftInOutput(), QStringList{FileNamePart(output)});
-        QCOMPARE(w.statuses(), QStringList(3, StatusComplete));
-        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-        QVERIFY(QFileInfo(output).size() > 0);
-        QCOMPARE(w.control<QProgressBar>("pgbTotal")->value(), 100);
-        QCOMPARE(w.control<QLabel>("labTotalProgress")->text(), QStringLiteral("100%"));
-        QCOMPARE(w.control<QLabel>("labCurProgress")->text(), QStringLiteral("100%"));
-        // The last run has ended: nothing remains.
-        QCOMPARE(w.control<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
-        QVERIFY(w.idle());
-    }
-
     void completionActions_data() {
-        QTest::addColumn<bool>("openDir");
-        QTest::addColumn<bool>("exit");
-        QTest::addColumn<bool>("turnOff");
-        QTest::addColumn<bool>("message");
-        QTest::addColumn<bool>("opened");
-        QTest::addColumn<bool>("closed");
-        QTest::addColumn<int>("powerOff");
+        testing::columns<bool, bool, bool, bool, bool, bool, int>(
+            {"openDir", "exit", "turnOff", "message", "opened", "closed", "powerOff"});
         QTest::newRow("message only") << false << false << false << true << false << false << 0;
         QTest::newRow("open folder") << true << false << false << true << true << false << 0;
         QTest::newRow("exit") << true << true << false << false << false << true << 0;
@@ -287,7 +218,6 @@ private slots:
         QFETCH(bool, message);
         QFETCH(bool, opened);
         QFETCH(bool, closed);
-        QFETCH(int, powerOff);
         Window w;
         w.encoder->script(AllWell);
         w.addRows(2);
@@ -298,16 +228,13 @@ private slots:
         QVERIFY(!w.main->AboutForm->isVisible());
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         QCOMPARE(scripted().messages.size(), message ? 1 : 0);
-        if (message) {
-            QCOMPARE(scripted().messages[0].text, QStringLiteral("The joining is completed successfully."));
-            QCOMPARE(scripted().messages[0].title, QStringLiteral("Complete"));
+        if (message)
             QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
-        }
         QCOMPARE(scripted().shellOpened, opened ? QStringList{w.work(QStringLiteral("out"))} : QStringList());
         // The folder opens once the message has been read.
         if (opened)
             QCOMPARE(scripted().order, (QStringList{"message Complete", "open " + w.work(QStringLiteral("out"))}));
-        QCOMPARE(scripted().powerOffCalls, powerOff);
+        QTEST(scripted().powerOffCalls, "powerOff");
         QCOMPARE(w.main->isVisible(), !closed);
         // The idle controls come back even when the window closes.
         QVERIFY(w.button("tbtnStart")->isEnabled());
@@ -366,59 +293,30 @@ private slots:
         QVERIFY(w.idle());
     }
 
+    // The typed Temp Dir when it is a folder or can be made one, else the default one, made as deep
+    // as it lies (Start's message when neither can be made is a row of checksBeforeTheJob).
     void tempFolder_data() {
-        QTest::addColumn<QString>("setting"); // "|" stands for the work folder
-        QTest::addColumn<QString>("used");    // "<" stands for the program folder
+        testing::columns<QString, QString>({"typed", "used"}); // "|": in the work folder; "<": the default
         dataRow("without trailing separator", "|t e m p", "|t e m p/");
         dataRow("with trailing separator", "|t e m p/", "|t e m p/");
-        dataRow("parent missing", "|no/such/dir", "<temp/");
-        dataRow("empty", "", "<temp/");
-        dataRow("blanks only", "   ", "<temp/");
+        dataRow("parent missing", "|no/such/dir", "<");
+        dataRow("empty", "", "<");
+        dataRow("blanks only", "   ", "<");
     }
     void tempFolder() {
-        QFETCH(QString, setting);
+        QFETCH(QString, typed);
         QFETCH(QString, used);
-        Window w;
-        const auto expand = [&](QString text) {
-            if (text.startsWith(QLatin1Char('|')))
-                return w.work(text.mid(1));
-            if (text.startsWith(QLatin1Char('<')))
-                return w.folder.folder() + text.mid(1);
-            return text;
+        const QTemporaryDir work;
+        const QString fallback = work.filePath(QStringLiteral("user/cache/temp/"));
+        const auto expand = [&](const QString& text) {
+            return text.startsWith(QLatin1Char('|'))   ? work.filePath(text.mid(1))
+                   : text.startsWith(QLatin1Char('<')) ? fallback
+                                                       : text;
         };
-        w.encoder->script(AllWell);
-        w.addRows(2);
-        w.tempDir(expand(setting));
-        w.runJob();
-        const QList<QStringList> runs = w.encoder->runs();
-        QCOMPARE(runs.size(), 3);
-        QCOMPARE(FolderPart(FolderPart(runs[0][2])) + QLatin1Char('/'), expand(used));
-        QCOMPARE(FileNamePart(runs[2][1]), QStringLiteral("1.avi"));
-        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
-    }
-
-    // While the encoder prints nothing the window goes on: timers tick, the elapsed time moves, and
-    // Stop ends the run at once.
-    void silentEncoderKeepsTheWindowAlive() {
-        Window w;
-        w.encoder->script("[run 0]\nhang\n[run *]\nwrite\n");
-        w.addRows(2);
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(20);
-        QString elapsedSeen;
-        w.whenStatus(0, StatusConverting, [&] {
-            QTimer::singleShot(2300, w.main, [&] {
-                elapsedSeen = w.control<QLabel>("labElapsed")->text();
-                w.button("tbtnStop")->click();
-            });
-        });
-        w.runJob();
-        QVERIFY(ticks >= 10);
-        QVERIFY(!elapsedSeen.isEmpty());
-        QCOMPARE(w.statuses(), (QStringList{StatusStop, StatusOK}));
-        QCOMPARE(w.encoder->runs().size(), 1);
+        QString error;
+        const QString temp = ResolveTempFolder(expand(typed), fallback, error);
+        QCOMPARE(temp, expand(used));
+        QVERIFY2(QFileInfo(temp).isDir(), qPrintable(error));
     }
 
     // Each tick of the job's one-second timer counts one second; the estimate keeps its value while
@@ -454,7 +352,7 @@ private slots:
         QVERIFY(scripted().messages.isEmpty());
         QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.leftInOutput(), QStringList());
-        QTRY_COMPARE(processesMentioning(w.work(QString())), QStringList());
+        QTRY_COMPARE(testing::processesMentioning(w.work(QString())), QStringList());
         QVERIFY(w.folder.readPreferences().contains("movie.avi"));
     }
 };

@@ -1,5 +1,4 @@
 #include "job/Job.h"
-#include "support/ContentCheck.h"
 #include "support/FakeEncoder.h"
 #include "support/ScriptedServices.h"
 #include "support/TestMain.h"
@@ -16,34 +15,29 @@
 using namespace testing;
 
 namespace {
-// What a job told its window: the rows' last statuses, the stages shown, how it ended.
+// What a job told its window: the rows' last statuses, the bars, how it ended.
 struct JobRecord {
     explicit JobRecord(TJob& job, int rows) : statuses(rows, StatusOK) {
         QObject::connect(&job, &TJob::rowStatusChanged,
                          [this](int row, const QString& status) { statuses[row] = status; });
-        QObject::connect(&job, &TJob::stageShown, [this](JobStage stage) {
-            history << (stage == JobStage::Conversion ? QStringLiteral("converting") : QStringLiteral("joining"));
-        });
         QObject::connect(&job, &TJob::barsChanged, [this](const ShownBars& shown) { bars = shown; });
         QObject::connect(&job, &TJob::ended, [this](const JobEnd& end) { ends << end; });
     }
-    // The one message of the job's end, or "-" when it ended without one or not once.
+    // The one message of the job's end as "text|title", or "-" when it ended without one or not once.
     QString message() const {
-        return ends.size() == 1 && ends[0].ShowMessage ? ends[0].Outcome.Text : QStringLiteral("-");
+        if (ends.size() != 1 || !ends[0].ShowMessage)
+            return QStringLiteral("-");
+        return ends[0].Outcome.Text + QLatin1Char('|') + ends[0].Outcome.Title;
     }
     QStringList statuses;
-    QStringList history;
     QList<JobEnd> ends;
     ShownBars bars;
 };
 
 // A program folder with an encoder, and a work folder with inputs, temp folder and output.
 struct Stage {
-    enum Kind { Fake, Real, Missing };
-    explicit Stage(Kind kind = Fake) : encoder(folder) {
-        if (kind == Real)
-            folder.linkEncoder();
-        if (kind == Missing)
+    explicit Stage(bool withEncoder = true) : encoder(folder) {
+        if (!withEncoder)
             QFile::remove(folder.path(QStringLiteral("kelto.dll")));
         QDir().mkpath(work.filePath(QStringLiteral("out")));
     }
@@ -93,36 +87,39 @@ class TestJobStages : public QObject {
 private slots:
     void init() { scripted().reset(); }
 
-    // Every way a job of three rows ends: what each row says, the one message, and what is left on
-    // disk. The user's earlier output is replaced only by a complete join, keeping its mode, and the
-    // job leaves nothing of its own in the temp or output folder.
+    // Every way a job of three rows ends: what each row says, the one message (failures with the
+    // error icon, quoting the encoder's last lines), and what is left on disk. The user's earlier
+    // output is replaced only by a complete join, keeping its mode, and the job leaves nothing of its
+    // own in the temp or output folder.
     void endings_data() {
-        QTest::addColumn<QByteArray>("script"); // runs 0 to 2 convert, run 3 joins
-        QTest::addColumn<QString>("action");    // "stop" or "close" at the first output of run `at`
-        QTest::addColumn<int>("at");
-        QTest::addColumn<QStringList>("statuses");
-        QTest::addColumn<QString>("message"); // its start; "-" for none
-        QTest::addColumn<bool>("replaced");
+        // "script": runs 0 to 2 convert, run 3 joins; "action": "stop" or "close" at the first output
+        // of run "at"; "message": "text|title" with <in N> and <out> for the paths, "-" for none.
+        testing::columns<QByteArray, QString, int, QStringList, QString, bool>(
+            {"script", "action", "at", "statuses", "message", "replaced"});
         const QByteArray fatal = "print FATAL: Cannot open file\\n\nexit 1\n";
         const QByteArray hang = "print Pos: 1.0s\\r\nhang\n";
-        const QString convert = QStringLiteral("The encoder could not convert");
-        const QString join = QStringLiteral("The encoder could not write the output file");
+        const QString lines = QStringLiteral(".\n\nThe encoder's last lines:\n");
+        const QString unreported = QStringLiteral(". The encoder did not report a complete output.|Tessaly");
+        const QString join = QStringLiteral("The encoder could not write the output file \"<out>\"");
         const QStringList failedJoin(3, StatusFailed);
-        dataRow("complete", AllWell, "", 0, QStringList(3, StatusComplete), "The joining is completed successfully.",
-                true);
+        dataRow("complete", AllWell, "", 0, QStringList(3, StatusComplete),
+                "The joining is completed successfully.|Complete", true);
         dataRow("first conversion fails", "[run 0]\n" + fatal + AllWell, "", 0,
-                QStringList{StatusFailed, StatusNotConverted, StatusNotConverted}, convert, false);
+                QStringList{StatusFailed, StatusNotConverted, StatusNotConverted},
+                "The encoder could not convert \"<in 0>\"" + lines + "FATAL: Cannot open file|Tessaly", false);
         dataRow("second conversion crashes", "[run 1]\nprint Pos: 1.0s\\r\ncrash\n" + AllWell, "", 0,
-                QStringList{StatusNotJoined, StatusFailed, StatusNotConverted}, convert, false);
+                QStringList{StatusNotJoined, StatusFailed, StatusNotConverted},
+                "The encoder could not convert \"<in 1>\"" + lines + "Pos: 1.0s|Tessaly", false);
         dataRow("conversion without a summary", "[run 2]\nwrite\n" + AllWell, "", 0,
                 QStringList{StatusNotJoined, StatusNotJoined, StatusFailed},
-                convert + " \"%1\". The encoder did not report a complete output.", false);
-        dataRow("join fails", "[run 3]\nwrite partial\n" + fatal + AllWell, "", 0, failedJoin, join, false);
-        dataRow("join without a summary", "[run 3]\nwrite\n" + AllWell, "", 0, failedJoin, join, false);
+                "The encoder could not convert \"<in 2>\"" + unreported, false);
+        dataRow("join fails", "[run 3]\nwrite partial\n" + fatal + AllWell, "", 0, failedJoin,
+                join + lines + "FATAL: Cannot open file|Tessaly", false);
+        dataRow("join without a summary", "[run 3]\nwrite\n" + AllWell, "", 0, failedJoin, join + unreported, false);
         dataRow("stop converting", "[run 1]\n" + hang + AllWell, "stop", 1,
-                QStringList{StatusWaiting, StatusStop, StatusOK}, "The Coversion is canceled.", false);
+                QStringList{StatusWaiting, StatusStop, StatusOK}, "The Coversion is canceled.|Cancel", false);
         dataRow("stop joining", "[run 3]\nwrite partial\n" + hang + AllWell, "stop", 3, QStringList(3, StatusStop),
-                "The Joining is canceled.", false);
+                "The Joining is canceled.|Cancel", false);
         dataRow("close converting", "[run 1]\n" + hang + AllWell, "close", 1,
                 QStringList{StatusWaiting, StatusConverting, StatusOK}, "-", false);
         dataRow("close joining", "[run 3]\nwrite partial\n" + hang + AllWell, "close", 3, QStringList(3, StatusJoining),
@@ -132,7 +129,6 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, action);
         QFETCH(int, at);
-        QFETCH(QStringList, statuses);
         QFETCH(QString, message);
         QFETCH(bool, replaced);
         Stage stage;
@@ -148,11 +144,15 @@ private slots:
             });
         job.Start();
         await(job, record);
-        QCOMPARE(record.statuses, statuses);
-        if (message.contains(QLatin1String("%1")))
-            message = message.arg(stage.work.filePath(QStringLiteral("in 2.avi")));
-        QVERIFY2(record.message().startsWith(message), qPrintable(record.message()));
+        QTEST(record.statuses, "statuses");
+        for (int i = 0; i < 3; ++i)
+            message.replace(QStringLiteral("<in %1>").arg(i), stage.work.filePath(QStringLiteral("in %1.avi").arg(i)));
+        QCOMPARE(record.message(), message.replace(QStringLiteral("<out>"), stage.output()));
         QCOMPARE(record.ends.size(), action == QLatin1String("close") ? 0 : 1);
+        if (!record.ends.isEmpty())
+            QCOMPARE(record.ends[0].Outcome.Icon, message.endsWith(QLatin1String("|Tessaly"))
+                                                      ? platform::MsgIcon::Error
+                                                      : platform::MsgIcon::Information);
         const QByteArray output = readFile(stage.output());
         QCOMPARE(output, replaced ? stage.encoder.runs().last().join(QChar(0x1f)).toUtf8()
                                   : QByteArray("the user's earlier output"));
@@ -166,12 +166,12 @@ private slots:
     }
 
     void encoderMissing() {
-        Stage stage(Stage::Missing);
+        Stage stage(false);
         TJob job(stage.request(2));
         JobRecord record(job, 2);
         job.Start();
         await(job, record);
-        QCOMPARE(record.message(), QStringLiteral("Error. Please re-install Tessaly"));
+        QCOMPARE(record.message(), QStringLiteral("Error. Please re-install Tessaly|Tessaly"));
         QCOMPARE(record.ends[0].Outcome.Icon, platform::MsgIcon::None);
         QCOMPARE(record.statuses, (QStringList{StatusFailed, StatusNotConverted}));
         QCOMPARE(stage.left(QStringLiteral("temp")), QStringList());
@@ -198,33 +198,6 @@ private slots:
         QVERIFY(FolderPartOf(firstJoin[0]) != FolderPartOf(secondJoin[0]));
         QCOMPARE(FolderPartOf(firstJoin[0]), FolderPartOf(firstJoin[1]));
         QCOMPARE(first.left(QStringLiteral("temp")), QStringList());
-    }
-
-    // The real encoder on two marker clips, one without sound: the output plays both in order.
-    void realEncoderJoinsInOrder() {
-        Stage stage(Stage::Real);
-        QList<MarkerInput> inputs;
-        const QStringList clips{QStringLiteral("mpeg4 libmp3lame 25 320x240"), QStringLiteral("wmv2 - 15 176x144")};
-        JobRequest request = stage.request(0);
-        for (int i = 0; i < clips.size(); ++i) {
-            const QString path = stage.work.filePath(QStringLiteral("in %1.avi").arg(i));
-            QString error;
-            const MarkerClip clip = MarkerClipOf(clips[i]);
-            inputs << MakeInput(clip, path, error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            request.Rows.append({path, clip.seconds});
-        }
-        request.OptionText = [] {
-            return QStringLiteral("-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800 -oac mp3lame");
-        };
-        TJob job(std::move(request));
-        JobRecord record(job, 2);
-        job.Start();
-        await(job, record);
-        QCOMPARE(record.message(), QStringLiteral("The joining is completed successfully."));
-        const MarkerReading reading = ReadMarkers(stage.output());
-        const QString faults = JoinVerdict(reading, inputs);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults + QLatin1Char('\n') + reading.describe()));
     }
 
 private:

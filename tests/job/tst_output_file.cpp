@@ -27,13 +27,10 @@ class TestOutputFile : public QObject {
 
 private slots:
     void pathRules_data() {
-        QTest::addColumn<QString>("typed"); // in the work folder
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QStringList>("files"); // there before; ":ro" read-only
-        QTest::addColumn<bool>("rename");
-        QTest::addColumn<QStringList>("inputs");
-        QTest::addColumn<QString>("written"); // the path the joining run writes
-        QTest::addColumn<QString>("refusal"); // the start of Start's message; empty: none
+        // "typed" in the work folder; "files" there before (":ro" read-only); "written" the path the
+        // joining run writes; "refusal" the start of Start's message, empty for none.
+        testing::columns<QString, QString, QStringList, bool, QStringList, QString, QString>(
+            {"typed", "extension", "files", "rename", "inputs", "written", "refusal"});
         const QStringList none;
         dataRow("no extension", "movie", ".mpg", none, false, none, "movie.mpg", "");
         dataRow("another extension", "movie.avi", ".mpg", none, false, none, "movie.avi.mpg", "");

@@ -13,21 +13,12 @@ using testing::dataRow;
 using Opt = std::optional<double>;
 Q_DECLARE_METATYPE(Opt)
 
-namespace {
-// Feeds the 20 chunks every run skips.
-void skipChunks(PositionTracker& tracker) {
-    for (int i = 0; i < PositionTracker::SkippedChunks; ++i)
-        QVERIFY(!tracker.take(QStringLiteral("Pos:  99.0s  ")));
-}
-} // namespace
-
 class TestProgress : public QObject {
     Q_OBJECT
 
 private slots:
     void nearestTiesToEven_data() {
-        QTest::addColumn<double>("x");
-        QTest::addColumn<double>("expected");
+        testing::columns<double, double>({"x", "expected"});
         QTest::newRow("0.5") << 0.5 << 0.0;
         QTest::newRow("1.5") << 1.5 << 2.0;
         QTest::newRow("2.5") << 2.5 << 2.0;
@@ -50,13 +41,8 @@ private slots:
     }
 
     void bars_data() {
-        QTest::addColumn<int>("stage");
-        QTest::addColumn<double>("position");
-        QTest::addColumn<double>("row");
-        QTest::addColumn<double>("done");
-        QTest::addColumn<double>("total");
-        QTest::addColumn<Opt>("current");
-        QTest::addColumn<Opt>("whole");
+        testing::columns<int, double, double, double, double, Opt, Opt>(
+            {"stage", "position", "row", "done", "total", "current", "whole"});
         const int conv = int(JobStage::Conversion);
         const int join = int(JobStage::Joining);
         QTest::newRow("second of 60+180 at 90") << conv << 90.0 << 180.0 << 60.0 << 240.0 << Opt(50) << Opt(31);
@@ -74,16 +60,13 @@ private slots:
         QFETCH(double, row);
         QFETCH(double, done);
         QFETCH(double, total);
-        QFETCH(Opt, current);
-        QFETCH(Opt, whole);
         const BarValues values = ComputeBars(JobStage(stage), position, row, done, total);
-        QCOMPARE(values.current, current);
-        QCOMPARE(values.total, whole);
+        QTEST(values.current, "current");
+        QTEST(values.total, "whole");
     }
 
     void barRange_data() {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<int>("shown"); // -1: refused
+        testing::columns<double, int>({"value", "shown"}); // -1: refused
         QTest::newRow("0") << 0.0 << 0;
         QTest::newRow("100") << 100.0 << 100;
         QTest::newRow("101") << 101.0 << 100;
@@ -105,13 +88,8 @@ private slots:
 
     // A refused value ends the update: what comes after it keeps its state.
     void applyStopsAtRefusedValue_data() {
-        QTest::addColumn<Opt>("current");
-        QTest::addColumn<Opt>("whole");
-        QTest::addColumn<bool>("applied");
-        QTest::addColumn<int>("currentShown");
-        QTest::addColumn<int>("totalShown");
-        QTest::addColumn<QString>("currentLabel");
-        QTest::addColumn<QString>("totalLabel");
+        testing::columns<Opt, Opt, bool, int, int, QString, QString>(
+            {"current", "whole", "applied", "currentShown", "totalShown", "currentLabel", "totalLabel"});
         dataRow("both fine", Opt(150), Opt(38), true, 100, 38, "100%", "38%");
         dataRow("current refused", Opt(-300), Opt(17), false, 7, 9, "old", "old");
         dataRow("total refused", Opt(20), Opt(70000), false, 20, 9, "old", "old");
@@ -120,24 +98,16 @@ private slots:
     void applyStopsAtRefusedValue() {
         QFETCH(Opt, current);
         QFETCH(Opt, whole);
-        QFETCH(bool, applied);
-        QFETCH(int, currentShown);
-        QFETCH(int, totalShown);
-        QFETCH(QString, currentLabel);
-        QFETCH(QString, totalLabel);
         ShownBars bars{7, 9, QStringLiteral("old"), QStringLiteral("old")};
-        QCOMPARE(ApplyBars({current, whole}, bars), applied);
-        QCOMPARE(bars.current, currentShown);
-        QCOMPARE(bars.total, totalShown);
-        QCOMPARE(bars.currentText, currentLabel);
-        QCOMPARE(bars.totalText, totalLabel);
+        QTEST(ApplyBars({current, whole}, bars), "applied");
+        QTEST(bars.current, "currentShown");
+        QTEST(bars.total, "totalShown");
+        QTEST(bars.currentText, "currentLabel");
+        QTEST(bars.totalText, "totalLabel");
     }
 
     void remainingEstimate_data() {
-        QTest::addColumn<int>("elapsed");
-        QTest::addColumn<int>("percent");
-        QTest::addColumn<int>("last");
-        QTest::addColumn<int>("expected");
+        testing::columns<int, int, int, int>({"elapsed", "percent", "last", "expected"});
         QTest::newRow("25% after 60") << 60 << 25 << 7 << 180;
         QTest::newRow("100% after 60") << 60 << 100 << 7 << 0;
         QTest::newRow("0% keeps the last") << 60 << 0 << 7 << 7;
@@ -147,20 +117,20 @@ private slots:
         QFETCH(int, elapsed);
         QFETCH(int, percent);
         QFETCH(int, last);
-        QFETCH(int, expected);
-        QCOMPARE(RemainingEstimate(elapsed, percent, last), expected);
+        QTEST(RemainingEstimate(elapsed, percent, last), "expected");
     }
 
     // The encoder writes a point; the locale of the user must not matter.
     void parsePosition_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<Opt>("expected");
+        testing::columns<QString, Opt>({"text", "expected"});
         QTest::newRow("blanks around") << "  12.5  " << Opt(12.5);
         QTest::newRow("whole") << "7" << Opt(7);
         QTest::newRow("plus") << "+3.25" << Opt(3.25);
         QTest::newRow("negative") << "-1.5" << Opt(-1.5);
         QTest::newRow("plus and minus") << "+-5" << Opt();
         QTest::newRow("two minus") << "--5" << Opt();
+        QTest::newRow("minus plus") << " -+5.5" << Opt();
+        QTest::newRow("two plus") << "++5.5 " << Opt();
         QTest::newRow("sign alone") << "-" << Opt();
         QTest::newRow("exponent") << "1e2" << Opt(100);
         QTest::newRow("decimal comma") << "12,5" << Opt();
@@ -171,100 +141,52 @@ private slots:
     }
     void parsePosition() {
         QFETCH(QString, text);
-        QFETCH(Opt, expected);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(ParsePosition(text), expected);
+        const Opt parsed = ParsePosition(text);
         QLocale::setDefault(QLocale::c());
+        QTEST(parsed, "expected");
     }
 
-    void firstTwentyChunksAreNeverRead() {
-        PositionTracker tracker(JobStage::Conversion);
-        tracker.startRun();
-        skipChunks(tracker);
-        QCOMPARE(tracker.runPosition(), 0.0);
-        QVERIFY(tracker.positionText().isEmpty());
-        QVERIFY(tracker.take(QStringLiteral("Pos:   5.0s   50f ( 2%)")));
-        QCOMPARE(tracker.runPosition(), 5.0);
-        // A new run skips its first 20 chunks again.
-        tracker.startRun();
-        QCOMPARE(tracker.runPosition(), 0.0);
-        for (int i = 0; i < PositionTracker::SkippedChunks; ++i)
-            QVERIFY(!tracker.take(QStringLiteral("Pos:   8.0s")));
-        QCOMPARE(tracker.runPosition(), 0.0);
+    // The chunks of runs fed to the tracker: each run ("|" starts another) begins with 20 chunks that
+    // are never read; a chunk's position is the text between its first "Pos:" and the next "s".
+    void tracker_data() {
+        testing::columns<int, QStringList, double, QString>({"stage", "chunks", "position", "text"});
+        const int conv = int(JobStage::Conversion);
+        QTest::newRow("first twenty unread") << conv << QStringList() << 0.0 << "";
+        QTest::newRow("then read") << conv << QStringList{"Pos:   5.0s   50f ( 2%)"} << 5.0 << "   5.0";
+        QTest::newRow("twenty unread in the next run, the text carries over")
+            << conv << QStringList{"Pos:   5.0s", "|"} << 0.0 << "   5.0";
+        QTest::newRow("the carried text gives the next run's position")
+            << conv << QStringList{"Pos:  3.0s", "|", "no position"} << 3.0 << "  3.0";
+        QTest::newRow("only the first Pos counts")
+            << conv << QStringList{"Pos:   1.5s  45f\rPos:   9.0s  270f\r"} << 1.5 << "   1.5";
+        QTest::newRow("cut before its s, then no Pos")
+            << conv << QStringList{"Pos:   4.0s", "Pos:   6.", "ms/frame"} << 4.0 << "";
+        QTest::newRow("a conversion position may go down")
+            << conv << QStringList{"Pos:  3.0s", "Pos:  1.0s"} << 1.0 << "  1.0";
+        QTest::newRow("a joining position never goes down")
+            << int(JobStage::Joining) << QStringList{"Pos:  10.0s", "Pos:  12.5s", "Pos:   0.2s"} << 12.5 << "   0.2";
+        QTest::newRow("two signs keep the position")
+            << conv << QStringList{"Pos:  12.3s  320f", "Pos: +-7s"} << 12.3 << " +-7";
     }
-
-    void onlyTheFirstPosCounts() {
-        PositionTracker tracker(JobStage::Conversion);
-        tracker.startRun();
-        skipChunks(tracker);
-        tracker.take(QStringLiteral("Pos:   1.5s  45f\rPos:   9.0s  270f\r"));
-        QCOMPARE(tracker.runPosition(), 1.5);
-        QCOMPARE(tracker.positionText(), QStringLiteral("   1.5"));
-    }
-
-    void chunkCutBeforeItsS() {
-        PositionTracker tracker(JobStage::Conversion);
-        tracker.startRun();
-        skipChunks(tracker);
-        tracker.take(QStringLiteral("Pos:   4.0s"));
-        QVERIFY(tracker.take(QStringLiteral("Pos:   6.")));
-        QVERIFY(tracker.positionText().isEmpty());
-        QCOMPARE(tracker.runPosition(), 4.0);
-        // A chunk without "Pos:" keeps the (empty) text.
-        tracker.take(QStringLiteral("ms/frame"));
-        QCOMPARE(tracker.runPosition(), 4.0);
-    }
-
-    void positionTextCarriesOverBetweenConversionRuns() {
-        PositionTracker tracker(JobStage::Conversion);
-        tracker.startRun();
-        skipChunks(tracker);
-        tracker.take(QStringLiteral("Pos:  3.0s"));
-        tracker.startRun();
-        for (int i = 0; i < PositionTracker::SkippedChunks; ++i)
-            tracker.take(QStringLiteral("no position"));
-        tracker.take(QStringLiteral("still no position"));
-        QCOMPARE(tracker.runPosition(), 3.0);
-        // A conversion position may go down.
-        tracker.take(QStringLiteral("Pos:  1.0s"));
-        QCOMPARE(tracker.runPosition(), 1.0);
-    }
-
-    void joiningPositionNeverGoesDown() {
-        PositionTracker tracker(JobStage::Joining);
-        tracker.startRun();
-        skipChunks(tracker);
-        tracker.take(QStringLiteral("Pos:  10.0s"));
-        tracker.take(QStringLiteral("Pos:   0.2s"));
-        QCOMPARE(tracker.runPosition(), 10.0);
-        tracker.take(QStringLiteral("Pos:  12.5s"));
-        QCOMPARE(tracker.runPosition(), 12.5);
-    }
-
-    // The position text as the read loop cuts it from a chunk: one sign at most, blanks around it.
-    void signsInCutText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<std::optional<double>>("expected");
-        QTest::newRow("plus") << "  +5.5 " << std::optional<double>(5.5);
-        QTest::newRow("plus minus") << "  +-7 " << std::optional<double>();
-        QTest::newRow("minus plus") << " -+5.5" << std::optional<double>();
-        QTest::newRow("two plus") << "++5.5 " << std::optional<double>();
-    }
-    void signsInCutText() {
-        QFETCH(QString, text);
-        QFETCH(std::optional<double>, expected);
-        QCOMPARE(ParsePosition(text), expected);
-    }
-
-    void trackerKeepsPositionOnDoubleSign() {
-        PositionTracker tracker(JobStage::Conversion);
-        tracker.startRun();
-        for (int i = 0; i < PositionTracker::SkippedChunks; ++i)
-            tracker.take(QString());
-        tracker.take(QStringLiteral("Pos:  12.3s  320f"));
-        tracker.take(QStringLiteral("Pos: +-7s"));
-        QCOMPARE(tracker.positionText(), QStringLiteral(" +-7"));
-        QCOMPARE(tracker.runPosition(), 12.3);
+    void tracker() {
+        QFETCH(int, stage);
+        QFETCH(QStringList, chunks);
+        PositionTracker tracker{JobStage(stage)};
+        const auto startRun = [&tracker] {
+            tracker.startRun();
+            for (int i = 0; i < PositionTracker::SkippedChunks; ++i)
+                QVERIFY(!tracker.take(QStringLiteral("Pos:  99.0s  ")));
+        };
+        startRun();
+        for (const QString& chunk : chunks) {
+            if (chunk == QLatin1String("|"))
+                startRun();
+            else
+                QVERIFY(tracker.take(chunk));
+        }
+        QTEST(tracker.runPosition(), "position");
+        QTEST(tracker.positionText(), "text");
     }
 };
 

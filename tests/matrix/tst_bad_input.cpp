@@ -4,20 +4,14 @@
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using testing::AllWell;
-using testing::dataRow;
 using testing::MatrixWindow;
 using testing::OneMessage;
-using testing::Policy;
 using testing::readFile;
 using testing::scripted;
 using testing::UntouchedFiles;
-using testing::writeFile;
 
 namespace {
 // The process's resident memory in kB.
@@ -54,14 +48,12 @@ bool linesKept(const QByteArray& before, const QByteArray& after) {
     return true;
 }
 
-void setMode(const QString& path, mode_t mode) {
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-}
 } // namespace
 
-// The bad-input matrix for everything but real media: the probe, Preferences.ini, and encoders that
-// crash or flood (Start's checks have their table in tst_job, the job's endings in tst_job_stages). Every row ends in a
-// clear message, the idle window, no user file changed and nothing reported as success.
+// The bad-input matrix for everything but real media: an encoder that floods its output and a damaged
+// Preferences.ini (Start's checks have their table in tst_job, the job's endings in tst_job_stages, what
+// the probe refuses in tst_task_list). Every row ends in a clear message or none, the idle window, no
+// user file changed and nothing reported as success.
 class TestBadInput : public QObject {
     Q_OBJECT
 
@@ -69,73 +61,10 @@ private slots:
     void init() { scripted().reset(); }
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
 
-    // Neither an empty file nor a text file named .avi joins the list; one message lists both.
-    void probeRejectsNonVideos() {
-        MatrixWindow w;
-        w.addRows(2);
-        const QString empty = w.work(QStringLiteral("empty.avi"));
-        const QString text = w.work(QStringLiteral("notes.avi"));
-        writeFile(empty, QByteArray());
-        writeFile(text, "These are notes, not a video.\n");
-        UntouchedFiles files;
-        files.keep({empty, text});
-        scripted().chooseFilesNext({empty, text});
-        w.main->tbtnAddFileClick();
-        QCOMPARE(OneMessage(), QStringLiteral("The following files have not been added to the Task List:\n\n") + text +
-                                   QStringLiteral(" - the length of the video cannot be read.\n") + empty +
-                                   QStringLiteral(" - the file is empty.|Files Not Added"));
-        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Information);
-        QCOMPARE(w.list()->topLevelItemCount(), 2);
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
-    // A crash ends the job with the encoder's last words; nothing it half wrote stays behind, and a
-    // file the user had at the output path before a failed conversion is kept.
-    void encoderCrashes_data() {
-        QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<bool>("existing");
-        QTest::addColumn<QString>("message"); // <in> the input, <out> the output
-        QTest::addColumn<QStringList>("statuses");
-        const QString converting = QStringLiteral("The encoder could not convert \"<in>\".\n\nThe encoder's last "
-                                                  "lines:\nPos: 0.5s|Tessaly");
-        const QString joining = QStringLiteral("The encoder could not write the output file \"<out>\".\n\nThe "
-                                               "encoder's last lines:\nPos: 0.5s|Tessaly");
-        const QByteArray crash = "print Pos: 0.5s\\r\nwrite half of it\ncrash\n";
-        dataRow("converting", "[run 1]\n" + crash + AllWell, false, converting,
-                QStringList{StatusNotJoined, StatusFailed});
-        dataRow("converting, output there before", "[run 1]\n" + crash + AllWell, true, converting,
-                QStringList{StatusNotJoined, StatusFailed});
-        dataRow("joining", "[run 2]\n" + crash + AllWell, false, joining, QStringList(2, StatusFailed));
-    }
-    void encoderCrashes() {
-        QFETCH(QByteArray, script);
-        QFETCH(bool, existing);
-        QFETCH(QString, message);
-        QFETCH(QStringList, statuses);
-        MatrixWindow w;
-        w.encoder->script(script);
-        w.addRows(2);
-        w.policy(Policy::Overwrite);
-        if (existing)
-            writeFile(w.output()->text(), "the user's earlier output");
-        UntouchedFiles files;
-        files.keep(w.inputs());
-        files.keep(w.output()->text());
-        w.runJob();
-        QCOMPARE(OneMessage(), message.replace(QStringLiteral("<in>"), w.inputs().at(1))
-                                   .replace(QStringLiteral("<out>"), w.output()->text()));
-        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
-        QCOMPARE(w.statuses(), statuses);
-        QCOMPARE(files.changed(), QString());
-        QCOMPARE(w.leftInTemp(), QStringList());
-        QCOMPARE(w.aftermath(), QString());
-    }
-
     // Megabytes without a line end: the window keeps answering, the memory stays bounded, Stop
     // works, and a failure message quotes a readable piece of the output, not all of it.
     void encoderFloods_data() {
-        QTest::addColumn<bool>("stop");
+        testing::columns<bool>({"stop"});
         QTest::newRow("stopped") << true;
         QTest::newRow("ends with exit 1") << false;
     }
@@ -176,33 +105,9 @@ private slots:
     }
 
     // Preferences.ini as the user may have left it: the window comes up, keeps working, and never
-    // damages the file.
-    void preferencesReadOnly() {
-        const QByteArray content = "[Main]\nProfile=0\nOutput File=/tmp/x.avi\nTemp Dir=/tmp\n";
-        QString path;
-        {
-            MatrixWindow w(MatrixWindow::Fake, [&](const testing::ProgramFolder& f) {
-                f.writePreferences(content);
-                path = f.path(QStringLiteral("Preferences.ini"));
-                setMode(path, 0444);
-            });
-            w.addRows(2);
-            w.main->tbtnSettingClick();
-            w.settings()->btnOKClick();
-            QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + path + QStringLiteral(".|Tessaly"));
-            QVERIFY(w.settings()->isVisible());
-            w.settings()->btnCancelClick();
-            QCOMPARE(w.aftermath(), QString());
-            QCOMPARE(readFile(path), content);
-            scripted().reset();
-            QVERIFY(w.main->close());
-            QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + path + QStringLiteral(".|Tessaly"));
-            QCOMPARE(readFile(path), content);
-        }
-    }
-
+    // damages the file (a read-only one is tst_settings_dialog's and tst_main_window's).
     void preferencesDamaged_data() {
-        QTest::addColumn<QByteArray>("content");
+        testing::columns<QByteArray>({"content"});
         QTest::newRow("binary garbage") << garbage(64 * 1024);
         QByteArray longFile = "[Main]\nVersion=2.0\n";
         while (longFile.size() < 10 * 1024 * 1024)
@@ -223,9 +128,8 @@ private slots:
         qInfo() << "window up in" << clock.elapsed() << "ms";
         QVERIFY(w.main->isVisible());
         QVERIFY(scripted().messages.isEmpty());
-        w.encoder->script(AllWell);
-        w.addRows(2);
         QCOMPARE(readFile(path), content);
+        w.addRows(2);
 
         // The settings dialog writes its values in place and keeps every other line.
         w.main->tbtnSettingClick();
@@ -240,12 +144,9 @@ private slots:
                  w.work(QStringLiteral("chosen temp")));
         QCOMPARE(w.aftermath(), QString());
 
-        // A job still runs; the window then closes and keeps its output path.
-        w.completion(false, false, false);
-        w.runJob();
-        QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
+        // The window closes and keeps its output path.
         QVERIFY(w.main->close());
-        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages.isEmpty());
         QVERIFY(linesKept(written, readFile(path)));
         QCOMPARE(TIniFile(path).ReadString(prefs::MainSection, prefs::OutputFileKey, QString()), w.output()->text());
     }

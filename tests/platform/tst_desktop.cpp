@@ -91,7 +91,7 @@ private slots:
 
     // Only a window elsewhere hears of the end; clicking the notification brings it forward.
     void notificationOnlyWhenElsewhere_data() {
-        QTest::addColumn<bool>("inFront");
+        testing::columns<bool>({"inFront"});
         dataRow("window in front", true);
         dataRow("window minimised, another program in front", false);
     }
@@ -147,7 +147,7 @@ private slots:
 
     // No notification service, or no session bus at all: nothing is shown and nothing is said.
     void missingServiceOrBusIsQuiet_data() {
-        QTest::addColumn<bool>("bus");
+        testing::columns<bool>({"bus"});
         dataRow("bus without a notification service", true);
         dataRow("no session bus", false);
     }

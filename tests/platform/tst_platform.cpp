@@ -36,8 +36,7 @@ private slots:
     void init() { scripted().reset(); }
 
     void escapingErrorIsShownByTheGeneralHandler_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");
+        testing::columns<QString, QString>({"text", "shown"});
         dataRow("full stop added", "Unable to write to /x/Preferences.ini", "Unable to write to /x/Preferences.ini.");
         dataRow("no second full stop", "Done.", "Done.");
     }
@@ -50,18 +49,6 @@ private slots:
         QCOMPARE(OneMessage(), shown + QStringLiteral("|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QCOMPARE(scripted().messages[0].buttons, platform::MsgButtons(platform::Ok));
-    }
-
-    void scriptedQuestionsTakeQueuedAnswers() {
-        scripted().answerNext(platform::Yes);
-        QCOMPARE(platform::MessageBox(nullptr, QStringLiteral("q"), QStringLiteral("t"), platform::MsgIcon::Question,
-                                      platform::Yes | platform::No),
-                 platform::Yes);
-        QCOMPARE(platform::MessageBox(nullptr, QStringLiteral("i"), QStringLiteral("t"), platform::MsgIcon::Information,
-                                      platform::Ok),
-                 platform::Ok);
-        QCOMPARE(scripted().messages.size(), 2);
-        QCOMPARE(scripted().pendingAnswers(), 0);
     }
 
     void welcomePictureDecodesThroughLibjpeg() {

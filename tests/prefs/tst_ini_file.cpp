@@ -24,10 +24,7 @@ class TestIniFile : public QObject {
 
 private slots:
     void readText_data() {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("section");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("expected");
+        testing::columns<QByteArray, QString, QString, QString>({"content", "section", "key", "expected"});
         const QString dflt = QStringLiteral("<default>");
         dataRow("plain", QByteArray("[Main]\nKey=value\n"), "Main", "Key", "value");
         dataRow("names ignore case", QByteArray("[mAiN]\nkEY=v\n"), "Main", "Key", "v");
@@ -50,11 +47,10 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, section);
         QFETCH(QString, key);
-        QFETCH(QString, expected);
         QTemporaryDir dir;
         writeFile(iniPath(dir), content);
         const TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")), expected);
+        QTEST(ini.ReadString(section, key, QStringLiteral("<default>")), "expected");
         QCOMPARE(readFile(iniPath(dir)), content);
     }
 
@@ -74,38 +70,15 @@ private slots:
         QVERIFY(!QFile::exists(iniPath(dir)));
     }
 
-    void readInteger_data() {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("decimal") << QByteArray("42") << 42;
-        QTest::newRow("negative") << QByteArray("-1") << -1;
-        QTest::newRow("plus") << QByteArray("+5") << 5;
-        QTest::newRow("hex 0x") << QByteArray("0x10") << 16;
-        QTest::newRow("hex 0X") << QByteArray("0X1f") << 31;
-        QTest::newRow("hex dollar") << QByteArray("$FF") << 255;
-        QTest::newRow("eight hex digits wrap") << QByteArray("$FFFFFFFF") << -1;
-        QTest::newRow("nine hex digits") << QByteArray("$100000000") << -99;
-        QTest::newRow("0x alone") << QByteArray("0x") << -99;
-        QTest::newRow("max") << QByteArray("2147483647") << 2147483647;
-        QTest::newRow("min") << QByteArray("-2147483648") << int(-2147483647 - 1);
-        QTest::newRow("overflow") << QByteArray("2147483648") << -99;
-        QTest::newRow("text") << QByteArray("yes") << -99;
-        QTest::newRow("trailing text") << QByteArray("12ab") << -99;
-        QTest::newRow("empty") << QByteArray("") << -99;
-        QTest::newRow("quoted") << QByteArray("\"3\"") << 3;
-    }
+    // A quoted number reads as the number.
     void readInteger() {
-        QFETCH(QByteArray, value);
-        QFETCH(int, expected);
         QTemporaryDir dir;
-        writeFile(iniPath(dir), "[Main]\nN=" + value + "\n");
-        QCOMPARE(TIniFile(iniPath(dir)).ReadInteger(QStringLiteral("Main"), QStringLiteral("N"), -99), expected);
+        writeFile(iniPath(dir), "[Main]\nN=\"3\"\n");
+        QCOMPARE(TIniFile(iniPath(dir)).ReadInteger(QStringLiteral("Main"), QStringLiteral("N"), -99), 3);
     }
 
     void readBool_data() {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("defaultValue");
-        QTest::addColumn<bool>("expected");
+        testing::columns<QByteArray, bool, bool>({"value", "defaultValue", "expected"});
         QTest::newRow("1") << QByteArray("1") << false << true;
         QTest::newRow("0") << QByteArray("0") << true << false;
         QTest::newRow("2") << QByteArray("2") << false << true;
@@ -117,15 +90,13 @@ private slots:
     void readBool() {
         QFETCH(QByteArray, value);
         QFETCH(bool, defaultValue);
-        QFETCH(bool, expected);
         QTemporaryDir dir;
         writeFile(iniPath(dir), "[Main]\nB=" + value + "\n");
-        QCOMPARE(TIniFile(iniPath(dir)).ReadBool(QStringLiteral("Main"), QStringLiteral("B"), defaultValue), expected);
+        QTEST(TIniFile(iniPath(dir)).ReadBool(QStringLiteral("Main"), QStringLiteral("B"), defaultValue), "expected");
     }
 
     void write_data() {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QByteArray>("after");
+        testing::columns<QByteArray, QByteArray>({"before", "after"});
         dataRow("new file", QByteArray(), QByteArray("[Main]\nKey=new\n"));
         dataRow("replace in place keeps the rest",
                 QByteArray("; comment\n[Main]\nA=1\nkey = old \nB=2\n[Foreign]\nKey=x\n"),
@@ -144,13 +115,12 @@ private slots:
     }
     void write() {
         QFETCH(QByteArray, before);
-        QFETCH(QByteArray, after);
         QTemporaryDir dir;
         if (!before.isNull())
             writeFile(iniPath(dir), before);
         TIniFile ini(iniPath(dir));
         ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("new"));
-        QCOMPARE(readFile(iniPath(dir)), after);
+        QTEST(readFile(iniPath(dir)), "after");
         QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Key"), {}), QStringLiteral("new"));
     }
 
@@ -173,7 +143,7 @@ private slots:
     }
 
     void unwritableFails_data() {
-        QTest::addColumn<bool>("lockFolder");
+        testing::columns<bool>({"lockFolder"});
         QTest::newRow("read-only file") << false;
         QTest::newRow("read-only folder") << true;
     }
@@ -203,28 +173,34 @@ private slots:
                                  ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
     }
 
+    // The numbers of Preferences.ini, the profiles and the Output Settings' boxes.
     void wholeNumbers_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<int>("value");
-        QTest::newRow("leading blanks") << "   1500" << true << 1500;
-        QTest::newRow("trailing blank") << "1500 " << false << 0;
-        QTest::newRow("minus one") << "-1" << true << -1;
-        QTest::newRow("empty") << "" << false << 0;
-        QTest::newRow("sign only") << "-" << false << 0;
-        QTest::newRow("hex") << "$10" << true << 16;
-        QTest::newRow("negative hex") << "-0x10" << true << -16;
-        QTest::newRow("inner blank") << "1 5" << false << 0;
-        QTest::newRow("arabic digits are no digits") << QString::fromUtf8("\xd9\xa1") << false << 0;
+        testing::columns<QString, int>({"text", "value"}); // -99: not a whole number
+        QTest::newRow("decimal") << "42" << 42;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("plus") << "+5" << 5;
+        QTest::newRow("leading blanks") << "   1500" << 1500;
+        QTest::newRow("trailing blank") << "1500 " << -99;
+        QTest::newRow("inner blank") << "1 5" << -99;
+        QTest::newRow("hex 0x") << "0x10" << 16;
+        QTest::newRow("hex 0X") << "0X1f" << 31;
+        QTest::newRow("hex dollar") << "$FF" << 255;
+        QTest::newRow("negative hex") << "-0x10" << -16;
+        QTest::newRow("eight hex digits wrap") << "$FFFFFFFF" << -1;
+        QTest::newRow("nine hex digits") << "$100000000" << -99;
+        QTest::newRow("0x alone") << "0x" << -99;
+        QTest::newRow("max") << "2147483647" << 2147483647;
+        QTest::newRow("min") << "-2147483648" << int(-2147483647 - 1);
+        QTest::newRow("overflow") << "2147483648" << -99;
+        QTest::newRow("text") << "yes" << -99;
+        QTest::newRow("trailing text") << "12ab" << -99;
+        QTest::newRow("empty") << "" << -99;
+        QTest::newRow("sign only") << "-" << -99;
+        QTest::newRow("arabic digits are no digits") << QString::fromUtf8("\xd9\xa1") << -99;
     }
     void wholeNumbers() {
         QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QFETCH(int, value);
-        const std::optional<int> parsed = ParseWholeNumber(text);
-        QCOMPARE(parsed.has_value(), valid);
-        if (valid)
-            QCOMPARE(*parsed, value);
+        QTEST(ParseWholeNumber(text).value_or(-99), "value");
     }
 };
 

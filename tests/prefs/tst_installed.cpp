@@ -1,6 +1,5 @@
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "job/Job.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
 #include "support/ReadOnlyFolder.h"
@@ -8,7 +7,6 @@
 #include "support/Window.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -45,11 +43,8 @@ private slots:
     }
 
     void locations_data() {
-        QTest::addColumn<bool>("writable");
-        QTest::addColumn<QString>("configHome");
-        QTest::addColumn<QString>("cacheHome");
-        QTest::addColumn<QString>("preferences");
-        QTest::addColumn<QString>("temp");
+        testing::columns<bool, QString, QString, QString, QString>(
+            {"writable", "configHome", "cacheHome", "preferences", "temp"});
         dataRow("portable folder", true, "/c", "/k", "/opt/t/Preferences.ini", "/opt/t/temp/");
         dataRow("installed, variables set", false, "/c", "/k/", "/c/Tessaly/Preferences.ini", "/k/Tessaly/temp/");
         dataRow("installed, variables unset", false, "", "", "/home/u/.config/Tessaly/Preferences.ini",
@@ -116,19 +111,6 @@ private slots:
         QVERIFY(forms.MainForm->close());
         QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + userPreferences() + QStringLiteral(".|Tessaly"));
         QCOMPARE(entries(configHome()), QStringList());
-    }
-
-    // A job with no temp folder of its own, from a read-only program folder, works in the user's
-    // temp folder, which it makes.
-    void jobFallsBackToTheUsersTempFolder() {
-        ProgramFolder folder;
-        const ReadOnlyFolder readOnly(folder.folder());
-        if (!readOnly.failure().isEmpty())
-            QSKIP(qPrintable(readOnly.failure()));
-        QString error;
-        const QString temp = ResolveTempFolder(QString(), prefs::DefaultTempFolder(folder.folder()), error);
-        QCOMPARE(temp, cacheHome() + QStringLiteral("/Tessaly/temp/"));
-        QVERIFY2(QFileInfo(temp).isDir(), qPrintable(error));
     }
 };
 

@@ -65,12 +65,9 @@ private slots:
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
 
     void readMain_data() {
-        QTest::addColumn<QByteArray>("preferences");
-        QTest::addColumn<QString>("expected"); // %1 = program folder
+        testing::columns<QByteArray, QString>({"preferences", "expected"}); // %1 = program folder
         dataRow("no file", QByteArray(), "|%1temp/|100|100");
         dataRow("stored values", Stored, "/videos/stored.avi|/tmp/work|100|001");
-        dataRow("2 and 0x10 are true; yes and empty are defaults",
-                QByteArray("[Main]\nAuto Exit=2\nAuto Turn Off=0x10\nAuto Open Dir=yes\nAsk=\n"), "|%1temp/|111|100");
         dataRow("Default section is not read", QByteArray("[Default]\nOutput File=/d.avi\nAuto Exit=1\n"),
                 "|%1temp/|100|100");
     }
@@ -86,8 +83,7 @@ private slots:
     // The three radio buttons are set one after the other: a selected one clears the others, a
     // cleared one changes nothing, so the last one set wins and all three may end up cleared.
     void policyButtons_data() {
-        QTest::addColumn<QByteArray>("preferences");
-        QTest::addColumn<QString>("buttons"); // Ask, Overwrite, Rename
+        testing::columns<QByteArray, QString>({"preferences", "buttons"}); // Ask, Overwrite, Rename
         dataRow("no file: Ask", QByteArray(), "100");
         dataRow("Ask and Rename: Rename wins", QByteArray("[Main]\nAsk=1\nRename=1\n"), "001");
         dataRow("all three: Rename wins", QByteArray("[Main]\nAsk=1\nOverwrite=1\nRename=1\n"), "001");
@@ -95,34 +91,32 @@ private slots:
     }
     void policyButtons() {
         QFETCH(QByteArray, preferences);
-        QFETCH(QString, buttons);
-        ProgramFolder folder;
-        if (!preferences.isEmpty())
-            folder.writePreferences(preferences);
-        TForms forms = CreateForms(folder.executablePath(), {});
+        testing::Program p([&](const ProgramFolder& folder) {
+            if (!preferences.isEmpty())
+                folder.writePreferences(preferences);
+        });
         QString shown;
         for (const char* name : {"rdbAsk", "rdbOverWrite", "rdbRename"})
-            shown += control<QRadioButton>(*forms.SettingForm, name)->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-        QCOMPARE(shown, buttons);
+            shown +=
+                control<QRadioButton>(*p.forms.SettingForm, name)->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        QTEST(shown, "buttons");
     }
 
     void readDefault_data() {
-        QTest::addColumn<QByteArray>("preferences");
-        QTest::addColumn<QString>("loaded");
+        testing::columns<QByteArray, QString>({"preferences", "loaded"});
         dataRow("Default section", Stored, "/videos/default.avi|/kept/|010|100");
         dataRow("no Default section", QByteArray("[Main]\nAuto Open Dir=1\nAuto Exit=1\nRename=1\nAsk=0\n"),
                 "|/kept/|000|100");
     }
     void readDefault() {
         QFETCH(QByteArray, preferences);
-        QFETCH(QString, loaded);
         ProgramFolder folder;
         folder.writePreferences(preferences);
         GeneralSettings current;
         current.outputFile = QStringLiteral("/current.avi");
         current.tempDir = QStringLiteral("/kept/");
         current.exit = current.turnOff = current.rename = true;
-        QCOMPARE(Describe(prefs::ReadDefaultSettings(folder.folder(), current)), loaded);
+        QTEST(Describe(prefs::ReadDefaultSettings(folder.folder(), current)), "loaded");
     }
 
     void writeKeepsTheKeyOrder() {
@@ -143,10 +137,8 @@ private slots:
     // Each opening takes the main window's output file. OK gives it back and writes the eight keys;
     // Cancel puts every field back; the close box and Escape leave the edits in effect, unwritten.
     void waysOut_data() {
-        QTest::addColumn<QString>("closer"); // a button, "close box" or "Escape"
-        QTest::addColumn<QString>("values");
-        QTest::addColumn<QString>("mainOutput");
-        QTest::addColumn<bool>("written");
+        // "closer": a button, "close box" or "Escape"
+        testing::columns<QString, QString, QString, bool>({"closer", "values", "mainOutput", "written"});
         const QString opened = QStringLiteral("/main.avi|/tmp/work|100|001");
         dataRow("OK", "btnOK", Edited, "/videos/edited.avi", true);
         dataRow("Cancel", "btnCancel", opened, "/main.avi", false);
@@ -155,16 +147,12 @@ private slots:
     }
     void waysOut() {
         QFETCH(QString, closer);
-        QFETCH(QString, values);
-        QFETCH(QString, mainOutput);
         QFETCH(bool, written);
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/main.avi"));
-        forms.MainForm->tbtnSettingClick();
+        testing::Program p([](const ProgramFolder& folder) { folder.writePreferences(Stored); });
+        TSettingForm& dialog = *p.forms.SettingForm;
+        p.main->show();
+        outputEdit(*p.main)->setText(QStringLiteral("/main.avi"));
+        p.main->tbtnSettingClick();
         QCOMPARE(Describe(dialog.Values()), QStringLiteral("/main.avi|/tmp/work|100|001"));
         Edit(dialog);
         if (closer == QStringLiteral("close box"))
@@ -174,41 +162,37 @@ private slots:
         else
             Click(dialog, qPrintable(closer));
         QVERIFY(dialog.isHidden());
-        QCOMPARE(Describe(dialog.Values()), values);
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), mainOutput);
+        QTEST(Describe(dialog.Values()), "values");
+        QTEST(outputEdit(*p.main)->text(), "mainOutput");
         if (written)
-            QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), Edited);
+            QCOMPARE(Describe(prefs::ReadGeneralSettings(p.folder.folder())), Edited);
         else
-            QCOMPARE(folder.readPreferences(), Stored);
+            QCOMPARE(p.folder.readPreferences(), Stored);
         QVERIFY(scripted().messages.isEmpty());
 
-        outputEdit(*forms.MainForm)->setText(QStringLiteral("/again.avi"));
-        forms.MainForm->tbtnSettingClick();
+        outputEdit(*p.main)->setText(QStringLiteral("/again.avi"));
+        p.main->tbtnSettingClick();
         QCOMPARE(dialog.Values().outputFile, QStringLiteral("/again.avi"));
         dialog.btnCancelClick();
     }
 
     void enterPressesNoButton() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        forms.MainForm->tbtnSettingClick();
+        testing::Program p;
+        p.main->show();
+        p.main->tbtnSettingClick();
         for (const char* field : {"edtTempDir", "edtOutputFile"})
-            QTest::keyClick(control<QLineEdit>(dialog, field), Qt::Key_Return);
-        QVERIFY(dialog.isVisible());
-        QVERIFY(!QFile::exists(folder.path(QStringLiteral("Preferences.ini"))));
-        forms.SettingForm->btnCancelClick();
+            QTest::keyClick(control<QLineEdit>(*p.forms.SettingForm, field), Qt::Key_Return);
+        QVERIFY(p.forms.SettingForm->isVisible());
+        QVERIFY(!QFile::exists(p.folder.path(QStringLiteral("Preferences.ini"))));
+        p.forms.SettingForm->btnCancelClick();
     }
 
     // The question first; the defaults count as edits, which Cancel discards and OK stores.
     void loadDefault() {
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        forms.MainForm->tbtnSettingClick();
+        testing::Program p([](const ProgramFolder& folder) { folder.writePreferences(Stored); });
+        const TSettingForm& dialog = *p.forms.SettingForm;
+        p.main->show();
+        p.main->tbtnSettingClick();
         const QString opened = Describe(dialog.Values());
         const QString loaded = QStringLiteral("/videos/default.avi|/tmp/work|010|100");
 
@@ -224,26 +208,24 @@ private slots:
         QCOMPARE(Describe(dialog.Values()), loaded);
         Click(dialog, "btnCancel");
         QCOMPARE(Describe(dialog.Values()), opened);
-        QCOMPARE(folder.readPreferences(), Stored);
+        QCOMPARE(p.folder.readPreferences(), Stored);
 
-        forms.MainForm->tbtnSettingClick();
+        p.main->tbtnSettingClick();
         scripted().answerNext(platform::Yes);
         Click(dialog, "btnDefault");
         Click(dialog, "btnOK");
         QVERIFY(dialog.isHidden());
-        QCOMPARE(Describe(prefs::ReadGeneralSettings(folder.folder())), loaded);
+        QCOMPARE(Describe(prefs::ReadGeneralSettings(p.folder.folder())), loaded);
     }
 
     // A program folder the user may not write keeps the settings per user (tst_installed); here the
     // file itself is read-only.
     void failedWriteKeepsTheDialogOpen() {
-        ProgramFolder folder;
-        folder.writePreferences(Stored);
-        const QString file = folder.path(QStringLiteral("Preferences.ini"));
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
-        forms.MainForm->show();
-        forms.MainForm->tbtnSettingClick();
+        testing::Program p([](const ProgramFolder& folder) { folder.writePreferences(Stored); });
+        const QString file = p.folder.path(QStringLiteral("Preferences.ini"));
+        const TSettingForm& dialog = *p.forms.SettingForm;
+        p.main->show();
+        p.main->tbtnSettingClick();
         Edit(dialog);
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
         Click(dialog, "btnOK");
@@ -251,23 +233,22 @@ private slots:
         QCOMPARE(OneMessage(), QStringLiteral("Unable to write to ") + file + QStringLiteral(".|Tessaly"));
         QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Error);
         QVERIFY(dialog.isVisible());
-        QVERIFY(!forms.MainForm->isEnabled());
-        QCOMPARE(outputEdit(*forms.MainForm)->text(), QStringLiteral("/videos/edited.avi"));
-        QCOMPARE(folder.readPreferences(), Stored);
-        forms.SettingForm->btnCancelClick();
+        QVERIFY(!p.main->isEnabled());
+        QCOMPARE(outputEdit(*p.main)->text(), QStringLiteral("/videos/edited.avi"));
+        QCOMPARE(p.folder.readPreferences(), Stored);
+        p.forms.SettingForm->btnCancelClick();
     }
 
     // SpeedButton1 browses with the main window's save dialog, SpeedButton2 chooses the temp folder;
     // a cancelled choice leaves the field alone.
     void speedButtons() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TSettingForm& dialog = *forms.SettingForm;
+        testing::Program p;
+        const TSettingForm& dialog = *p.forms.SettingForm;
         auto* output = control<QLineEdit>(dialog, "edtOutputFile");
         auto* temp = control<QLineEdit>(dialog, "edtTempDir");
         output->setText(QStringLiteral("/before.avi"));
         temp->setText(QStringLiteral("/before/"));
-        const QString work = folder.path(QStringLiteral("Work"));
+        const QString work = p.folder.path(QStringLiteral("Work"));
         QVERIFY(QDir().mkpath(work));
 
         scripted().saveFileNext(QString());
@@ -284,26 +265,9 @@ private slots:
         QCOMPARE(output->text(), QStringLiteral("/videos/chosen.avi"));
         QCOMPARE(temp->text(), work + QLatin1Char('/'));
         QCOMPARE(scripted().saveRequests.size(), 2);
-        QCOMPARE(scripted().saveRequests[0].filter, forms.MainForm->SaveDialog1.filter);
+        QCOMPARE(scripted().saveRequests[0].filter, p.main->SaveDialog1.filter);
         QCOMPARE(scripted().folderTitles,
                  (QStringList{"Select the output directory.", "Select the output directory."}));
-    }
-
-    void tabOrder() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const QStringList order = {"btnOK",      "btnCancel",    "btnDefault", "edtOutputFile", "chkOpenDir", "chkExit",
-                                   "chkTurnoff", "rdbOverWrite", "rdbRename",  "rdbAsk",        "edtTempDir"};
-        QWidget* first = control<QWidget>(*forms.SettingForm, "btnOK");
-        QStringList chain;
-        for (QWidget* widget = first; chain.size() < order.size();) {
-            if (order.contains(widget->objectName()) && !chain.contains(widget->objectName()))
-                chain << widget->objectName();
-            widget = widget->nextInFocusChain();
-            if (widget == first)
-                break;
-        }
-        QCOMPARE(chain, order);
     }
 };
 

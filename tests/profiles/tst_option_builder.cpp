@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using testing::dataRow;
 
 namespace {
@@ -48,9 +50,7 @@ private slots:
     }
 
     void optionText_data() {
-        QTest::addColumn<bool>("withProfile");
-        QTest::addColumn<OutputSettingsState>("state");
-        QTest::addColumn<QString>("expected");
+        testing::columns<bool, OutputSettingsState, QString>({"withProfile", "state", "expected"});
 
         // The worked example: every list empty, nothing selected, empty texts.
         dataRow("worked example, no profile", false, OutputSettingsState(),
@@ -72,64 +72,48 @@ private slots:
                                                 {AbrCbrBitrate, {1, ""}},
                                                 {Channels, {0, ""}},
                                                 {SampleRate, {-1, "44100"}}});
-        dataRow("vbr quality 4, auto aspect", true, full,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
-                "-channels 1 -vf scale=720:480 -srate 44100");
-
-        OutputSettingsState cbr = full;
-        cbr[Mp3Encode].position = 1;
-        dataRow("cbr with bitrate 192", true, cbr,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts cbr:br=192 "
-                "-channels 1 -vf scale=720:480 -srate 44100");
-        OutputSettingsState upper = full;
-        upper[Mp3Encode].position = 3; // "VBR" is not "vbr": passed on as a mode name
-        dataRow("mode VBR in capitals is a mode name", true, upper,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts VBR:br=192 "
-                "-channels 1 -vf scale=720:480 -srate 44100");
-
-        OutputSettingsState aspect = full;
-        aspect[Aspect].position = 2;
-        dataRow("aspect position 2", true, aspect,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=4:3 -oac mp3lame -lameopts vbr=2:q=4 "
-                "-channels 1 -vf scale=720:480 -srate 44100");
-        OutputSettingsState noAspect = full;
-        noAspect[Aspect].position = -1;
-        dataRow("no aspect selected reads value-1", true, noAspect,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:aspect=2.35 -oac mp3lame -lameopts vbr=2:q=4 "
-                "-channels 1 -vf scale=720:480 -srate 44100");
-
-        OutputSettingsState pcm = full;
-        pcm[AudioCodec].text = QStringLiteral("PCM");
-        dataRow("PCM leaves three blanks", true, pcm,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac pcm   -channels 1 -vf "
-                "scale=720:480 -srate 44100");
-
-        OutputSettingsState lower = full;
-        lower[AudioCodec] = {2, QStringLiteral("mp3")};
-        dataRow("lower-case mp3 is a lavc codec", true, lower,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac lavc -lavcopts "
-                "acodec=vorbis:abitrate=192 -channels 1 -vf scale=720:480 -srate 44100");
-
-        OutputSettingsState manual = full;
-        manual.selectSize = false;
-        manual.width = QStringLiteral("720");
-        manual.height = QStringLiteral("576");
-        dataRow("manual size", true, manual,
-                " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:autoaspect -oac mp3lame -lameopts vbr=2:q=4 "
-                "-channels 1 -vf scale=720:576 -srate 44100");
+        // The full state as the row changes it, and its text with the row's aspect, audio and size.
+        const auto changed = [&full](const std::function<void(OutputSettingsState&)>& change) {
+            OutputSettingsState state = full;
+            change(state);
+            return state;
+        };
+        const auto text = [](const QString& aspect, const QString& audio, const QString& size = "720:480") {
+            return " -ovc lavc -lavcopts vcodec=wmv2:vbitrate=1500:mbd=2:" + aspect + " -oac " + audio +
+                   " -channels 1 -vf scale=" + size + " -srate 44100";
+        };
+        const QString vbr = QStringLiteral("mp3lame -lameopts vbr=2:q=4");
+        dataRow("vbr quality 4, auto aspect", true, full, text("autoaspect", vbr));
+        dataRow("cbr with bitrate 192", true, changed([](auto& s) { s[Mp3Encode].position = 1; }),
+                text("autoaspect", "mp3lame -lameopts cbr:br=192"));
+        // "VBR" is not "vbr": passed on as a mode name.
+        dataRow("mode VBR in capitals is a mode name", true, changed([](auto& s) { s[Mp3Encode].position = 3; }),
+                text("autoaspect", "mp3lame -lameopts VBR:br=192"));
+        dataRow("aspect position 2", true, changed([](auto& s) { s[Aspect].position = 2; }), text("aspect=4:3", vbr));
+        dataRow("no aspect selected reads value-1", true, changed([](auto& s) { s[Aspect].position = -1; }),
+                text("aspect=2.35", vbr));
+        dataRow("PCM leaves three blanks", true, changed([](auto& s) { s[AudioCodec].text = "PCM"; }),
+                text("autoaspect", "pcm  "));
+        dataRow("lower-case mp3 is a lavc codec", true, changed([](auto& s) {
+                    s[AudioCodec] = {2, "mp3"};
+                }),
+                text("autoaspect", "lavc -lavcopts acodec=vorbis:abitrate=192"));
+        dataRow("manual size", true, changed([](auto& s) {
+                    s.selectSize = false;
+                    s.width = "720";
+                    s.height = "576";
+                }),
+                text("autoaspect", vbr, "720:576"));
     }
     void optionText() {
         QFETCH(bool, withProfile);
         QFETCH(OutputSettingsState, state);
-        QFETCH(QString, expected);
         const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
-        QCOMPARE(BuildEncoderOptionText(state, profile), expected);
+        QTEST(BuildEncoderOptionText(state, profile), "expected");
     }
 
     void mp2Bitrate_data() {
-        QTest::addColumn<QString>("codec");
-        QTest::addColumn<QString>("bitrate");
-        QTest::addColumn<QString>("inText");
+        testing::columns<QString, QString, QString>({"codec", "bitrate", "inText"});
         dataRow("192 is cut to 128", "MP2", "192", "128");
         dataRow("128 stays", "MP2", "128", "128");
         dataRow("96 stays", "MP2", "96", "96");
@@ -149,10 +133,7 @@ private slots:
     }
 
     void sizeText_data() {
-        QTest::addColumn<bool>("withProfile");
-        QTest::addColumn<bool>("selectSize");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("expected");
+        testing::columns<bool, bool, int, QString>({"withProfile", "selectSize", "position", "expected"});
         QTest::newRow("no profile") << false << true << -1 << "224";
         QTest::newRow("nothing selected") << true << true << -1 << "224";
         QTest::newRow("listed size") << true << true << 1 << "720:480";
@@ -162,14 +143,13 @@ private slots:
         QFETCH(bool, withProfile);
         QFETCH(bool, selectSize);
         QFETCH(int, position);
-        QFETCH(QString, expected);
         OutputSettingsState state;
         state.selectSize = selectSize;
         state[VideoSize].position = position;
         state.width = QStringLiteral("720");
         state.height = QStringLiteral("576");
         const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
-        QCOMPARE(BuildOutputSizeText(state, profile), expected);
+        QTEST(BuildOutputSizeText(state, profile), "expected");
     }
 };
 

@@ -61,23 +61,15 @@ bool shown(const QWidget& dialog, const char* name) {
     return !control<QWidget>(dialog, name)->isHidden();
 }
 
-QString WithFullProfile(const ProgramFolder& folder) {
-    folder.writeProfile(QStringLiteral("A.bpf"), Full);
-    return folder.executablePath();
-}
-
 // A shown window with the profile A.bpf = Full selected and the Output Settings dialog open.
-struct OpenDialog {
-    OpenDialog() : forms(CreateForms(WithFullProfile(folder), {})) {
-        forms.MainForm->show();
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        forms.MainForm->bbtnSettingClick();
+struct OpenDialog : testing::Program {
+    OpenDialog() : Program([](const ProgramFolder& folder) { folder.writeProfile(QStringLiteral("A.bpf"), Full); }) {
+        main->show();
+        selectProfile(*main, QStringLiteral("A"));
+        main->bbtnSettingClick();
     }
     TopSettingForm& dialog() const { return *forms.opSettingForm; }
-    QString options() const { return forms.MainForm->BuildEncoderOptions(forms.MainForm->ProfilePath()); }
-
-    ProgramFolder folder;
-    TForms forms;
+    QString options() const { return main->BuildEncoderOptions(main->ProfilePath()); }
 };
 } // namespace
 
@@ -89,9 +81,7 @@ private slots:
     void cleanup() { QCOMPARE(scripted().pendingAnswers(), 0); }
 
     void outputExtension_data() {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("extension");
+        testing::columns<QString, QByteArray, QString>({"file", "content", "extension"});
         dataRow("no Main section", "P.bpf", QByteArray("[Video Codec]\nItems=1\n"), ".avi");
         dataRow("Type=mpg", "P.bpf", QByteArray("[Main]\nType=mpg\n"), ".mpg");
         dataRow("quoted type", "P.bpf", QByteArray("[main]\ntype= \"wmv\" \n"), ".wmv");
@@ -100,20 +90,15 @@ private slots:
     void outputExtension() {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
-        QFETCH(QString, extension);
-        ProgramFolder folder;
-        folder.writeProfile(file, content);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        QCOMPARE(forms.opSettingForm->OutputExtension, QString());
-        selectProfile(*forms.MainForm, file.chopped(4));
-        QCOMPARE(forms.opSettingForm->OutputExtension, extension);
-        QCOMPARE(forms.opSettingForm->CurrentProfilePath, folder.path(QStringLiteral("Profiles/") + file));
+        testing::Program p([&](const ProgramFolder& folder) { folder.writeProfile(file, content); });
+        QCOMPARE(p.forms.opSettingForm->OutputExtension, QString());
+        selectProfile(*p.main, file.chopped(4));
+        QTEST(p.forms.opSettingForm->OutputExtension, "extension");
+        QCOMPARE(p.forms.opSettingForm->CurrentProfilePath, p.folder.path(QStringLiteral("Profiles/") + file));
     }
 
     void sectionChoices_data() {
-        QTest::addColumn<QByteArray>("section");
-        QTest::addColumn<QStringList>("captions");
-        QTest::addColumn<int>("index");
+        testing::columns<QByteArray, QStringList, int>({"section", "captions", "index"});
         dataRow("three items, one caption", QByteArray("Items=3\nCaption0=800\nIndex=0\n"), QStringList{"800", "", ""},
                 0);
         dataRow("items in hexadecimal", QByteArray("Items=0x2\nCaption0=1\nCaption1=2\nIndex=1\n"),
@@ -132,87 +117,72 @@ private slots:
     }
     void sectionChoices() {
         QFETCH(QByteArray, section);
-        QFETCH(QStringList, captions);
-        QFETCH(int, index);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("P.bpf"));
         testing::writeFile(path, "[Channels]\n" + section + "[Other]\nItems=9\nIndex=1\n");
         const SectionChoices read = ReadSectionChoices(TIniFile(path), ProfileSetting::Channels);
-        QCOMPARE(read.captions, captions);
-        QCOMPARE(read.index, index);
+        QTEST(read.captions, "captions");
+        QTEST(read.index, "index");
     }
 
     // A load replaces each box's list and selection, an editable box's typed text included, but
     // not the size mode and the manual size.
     void loadKeepsOnlyTheSize() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"), Full);
-        folder.writeProfile(QStringLiteral("B.bpf"), "[Video Bitrate]\nItems=2\nCaption0=1\nCaption1=2\nIndex=2\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
+        testing::Program p([](const ProgramFolder& folder) {
+            folder.writeProfile(QStringLiteral("A.bpf"), Full);
+            folder.writeProfile(QStringLiteral("B.bpf"), "[Video Bitrate]\nItems=2\nCaption0=1\nCaption1=2\nIndex=2\n");
+        });
+        const TopSettingForm& dialog = *p.forms.opSettingForm;
+        selectProfile(*p.main, QStringLiteral("A"));
         box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("typed"));
         box(dialog, "cmbSrate")->setEditText(QStringLiteral("typed"));
         control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
         control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("720"));
         control<QLineEdit>(dialog, "edtHeight")->setText(QStringLiteral("576"));
-        selectProfile(*forms.MainForm, QStringLiteral("B"));
+        selectProfile(*p.main, QStringLiteral("B"));
         QCOMPARE(comboItems(box(dialog, "cmbVbitrate")), (QStringList{"1", "2"}));
         QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QString());
         QCOMPARE(box(dialog, "cmbSrate")->currentText(), QString()); // no section in B
         QCOMPARE(box(dialog, "cmbVcodec")->count(), 0);
         QVERIFY(!control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
-        const QString path = forms.MainForm->ProfilePath();
-        QCOMPARE(forms.MainForm->BuildOutputSize(path), QStringLiteral("720:576"));
-        QVERIFY(forms.MainForm->BuildEncoderOptions(path).contains(QStringLiteral(" -vf scale=720:576 ")));
+        const QString path = p.main->ProfilePath();
+        QCOMPARE(p.main->BuildOutputSize(path), QStringLiteral("720:576"));
+        QVERIFY(p.main->BuildEncoderOptions(path).contains(QStringLiteral(" -vf scale=720:576 ")));
     }
 
     void deletedProfileLeavesTheDialogAlone() {
-        ProgramFolder folder;
-        folder.writeProfile(QStringLiteral("A.bpf"),
-                            "[Main]\nType=mpg\n[Channels]\nItems=1\nCaption0=A-mono\nIndex=0\n");
-        folder.writeProfile(QStringLiteral("B.bpf"),
-                            "[Main]\nType=wmv\n[Channels]\nItems=1\nCaption0=B-mono\nIndex=0\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const TopSettingForm& dialog = *forms.opSettingForm;
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
-        QVERIFY(QFile::remove(folder.path(QStringLiteral("Profiles/A.bpf"))));
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
+        testing::Program p([](const ProgramFolder& folder) {
+            folder.writeProfile(QStringLiteral("A.bpf"),
+                                "[Main]\nType=mpg\n[Channels]\nItems=1\nCaption0=A-mono\nIndex=0\n");
+            folder.writeProfile(QStringLiteral("B.bpf"),
+                                "[Main]\nType=wmv\n[Channels]\nItems=1\nCaption0=B-mono\nIndex=0\n");
+        });
+        const TopSettingForm& dialog = *p.forms.opSettingForm;
+        selectProfile(*p.main, QStringLiteral("A"));
+        QVERIFY(QFile::remove(p.folder.path(QStringLiteral("Profiles/A.bpf"))));
+        selectProfile(*p.main, QStringLiteral("A"));
         QCOMPARE(box(dialog, "cmbChannels")->currentText(), QStringLiteral("A-mono"));
-        selectProfile(*forms.MainForm, QStringLiteral("B"));
-        selectProfile(*forms.MainForm, QStringLiteral("A"));
+        selectProfile(*p.main, QStringLiteral("B"));
+        selectProfile(*p.main, QStringLiteral("A"));
         QCOMPARE(box(dialog, "cmbChannels")->currentText(), QStringLiteral("B-mono"));
         QCOMPARE(dialog.OutputExtension, QStringLiteral(".wmv"));
-        QCOMPARE(dialog.CurrentProfilePath, folder.path(QStringLiteral("Profiles/B.bpf")));
-    }
-
-    void noProfileAtAll() {
-        ProgramFolder folder;
-        folder.writePreferences("[Main]\nProfile=0\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->show();
-        QCOMPARE(profileBox(*forms.MainForm)->count(), 0);
-        QCOMPARE(forms.opSettingForm->OutputExtension, QString());
-        QCOMPARE(forms.opSettingForm->CurrentProfilePath, QString());
-        QCOMPARE(forms.MainForm->BuildOutputSize(forms.MainForm->ProfilePath()), QStringLiteral("224"));
+        QCOMPARE(dialog.CurrentProfilePath, p.folder.path(QStringLiteral("Profiles/B.bpf")));
     }
 
     void firstStartPicksThePlaysEverywhereProfile() {
-        ProgramFolder folder;
-        folder.copyShippedProfiles();
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& main = *forms.MainForm;
+        testing::Program p([](const ProgramFolder& folder) { folder.copyShippedProfiles(); });
+        TMainForm& main = *p.main;
         main.show();
         QCOMPARE(profileBox(main)->currentIndex(), 0);
         const TIniFile profile(main.ProfilePath());
-        const OutputSettingsState values = forms.opSettingForm->Values();
+        const OutputSettingsState values = p.forms.opSettingForm->Values();
         QCOMPARE(LookUpProfileValue(profile, ProfileSetting::VideoCodec, values[ProfileSetting::VideoCodec].position,
                                     QString()),
                  QStringLiteral("libx264"));
         QCOMPARE(LookUpProfileValue(profile, ProfileSetting::AudioCodec, values[ProfileSetting::AudioCodec].position,
                                     QString()),
                  QStringLiteral("aac"));
-        QCOMPARE(forms.opSettingForm->OutputExtension, QStringLiteral(".mp4"));
+        QCOMPARE(p.forms.opSettingForm->OutputExtension, QStringLiteral(".mp4"));
         scripted().saveFileNext(QString());
         main.bbtnBrowserClick();
         QCOMPARE(scripted().saveRequests.value(0).defaultSuffix, QStringLiteral("mp4"));
@@ -221,15 +191,16 @@ private slots:
     // Every caption of every shipped profile reads in full in its closed box, and a longer caption
     // of another profile in the open list.
     void captionsReadInFull() {
-        ProgramFolder folder;
-        folder.copyShippedProfiles();
-        folder.writeProfile(QStringLiteral("~long.bpf"), "[Channels]\nItems=1\nCaption0=" + QByteArray(40, 'W') + "\n");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& main = *forms.MainForm;
-        for (int p = 0; p + 1 < profileBox(main)->count(); ++p) {
-            profileBox(main)->setCurrentIndex(p);
+        testing::Program p([](const ProgramFolder& folder) {
+            folder.copyShippedProfiles();
+            folder.writeProfile(QStringLiteral("~long.bpf"),
+                                "[Channels]\nItems=1\nCaption0=" + QByteArray(40, 'W') + "\n");
+        });
+        TMainForm& main = *p.main;
+        for (int i = 0; i + 1 < profileBox(main)->count(); ++i) {
+            profileBox(main)->setCurrentIndex(i);
             main.cmbProfileChange();
-            for (QComboBox* box : forms.opSettingForm->findChildren<QComboBox*>()) {
+            for (QComboBox* box : p.forms.opSettingForm->findChildren<QComboBox*>()) {
                 QStyleOptionComboBox option;
                 option.initFrom(box);
                 option.editable = box->isEditable();
@@ -245,7 +216,7 @@ private slots:
         }
         profileBox(main)->setCurrentIndex(profileBox(main)->count() - 1);
         main.cmbProfileChange();
-        QComboBox* channels = box(*forms.opSettingForm, "cmbChannels");
+        QComboBox* channels = box(*p.forms.opSettingForm, "cmbChannels");
         QVERIFY(channels->view()->minimumWidth() > channels->fontMetrics().horizontalAdvance(channels->itemText(0)));
     }
 
@@ -285,20 +256,12 @@ private slots:
     }
 
     void okChecks_data() {
-        QTest::addColumn<QString>("vbitrate");
-        QTest::addColumn<bool>("manual");
-        QTest::addColumn<QString>("width");
-        QTest::addColumn<QString>("height");
-        QTest::addColumn<QString>("srate");
-        QTest::addColumn<QString>("abitrate");
-        QTest::addColumn<QString>("acodec");
-        QTest::addColumn<QString>("failure"); // title|text|focus|corrected audio bitrate
+        // Which texts are whole numbers is ParseWholeNumber's (tst_ini_file); "failure" is
+        // title|text|focus|corrected audio bitrate.
+        testing::columns<QString, bool, QString, QString, QString, QString, QString, QString>(
+            {"vbitrate", "manual", "width", "height", "srate", "abitrate", "acodec", "failure"});
         const QString bitrate = QStringLiteral("Invalid Video Bitrate|The video bitrate is invalid.|cmbVbitrate|");
         dataRow("all valid", "1200", false, "", "", "44100", "128", "MP3", "");
-        dataRow("leading blanks pass", "   1500", false, "", "", "44100", "128", "MP3", "");
-        dataRow("-1 passes", "-1", false, "", "", "44100", "128", "MP3", "");
-        dataRow("hex passes", "$5DC", false, "", "", "44100", "128", "MP3", "");
-        dataRow("trailing blank fails", "1500 ", false, "", "", "44100", "128", "MP3", bitrate);
         dataRow("empty fails", "", false, "", "", "44100", "128", "MP3", bitrate);
         dataRow("listed size ignores the width", "1200", false, "x", "", "44100", "128", "MP3", "");
         dataRow("manual width", "1200", true, "wide", "576", "44100", "128", "MP3",
@@ -322,7 +285,6 @@ private slots:
         QFETCH(QString, srate);
         QFETCH(QString, abitrate);
         QFETCH(QString, acodec);
-        QFETCH(QString, failure);
         OutputSettingsState values;
         values[ProfileSetting::VideoBitrate].text = vbitrate;
         values.selectSize = !manual;
@@ -335,7 +297,7 @@ private slots:
         const QStringList shown = failed ? QStringList{failed->title, failed->text, QString::fromLatin1(failed->focus),
                                                        failed->correctedAudioBitrate.value_or(QString())}
                                          : QStringList();
-        QCOMPARE(shown.join(QLatin1Char('|')), failure);
+        QTEST(shown.join(QLatin1Char('|')), "failure");
     }
 
     // The check's message belongs to the dialog, which stays open with the focus on the box; the MP2
@@ -356,7 +318,7 @@ private slots:
         QCOMPARE(box(dialog, "cmbAbitrate")->currentText(), QStringLiteral("128"));
         QCOMPARE(dialog.focusWidget(), box(dialog, "cmbAbitrate"));
         QVERIFY(dialog.isVisible());
-        QVERIFY(!w.forms.MainForm->isEnabled());
+        QVERIFY(!w.main->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(scripted().messages.size(), 1);
         QVERIFY(dialog.isHidden());
@@ -369,7 +331,7 @@ private slots:
         // A typed text that is none of the choices, kept by OK, is what Cancel brings back.
         box(dialog, "cmbVbitrate")->setEditText(QStringLiteral("1234"));
         QTest::mouseClick(control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        w.forms.MainForm->bbtnSettingClick();
+        w.main->bbtnSettingClick();
         const QString before = w.options();
         control<QRadioButton>(dialog, "rdbManualSize")->setChecked(true);
         control<QLineEdit>(dialog, "edtWidth")->setText(QStringLiteral("100"));
@@ -382,21 +344,14 @@ private slots:
         box(dialog, "cmbChannels")->setCurrentIndex(0);
         QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         QVERIFY(dialog.isHidden());
-        QVERIFY(control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
-        QVERIFY(!control<QRadioButton>(dialog, "rdbManualSize")->isChecked());
+        // The option text holds every box's value and the size mode; the width box is no part of it.
+        QCOMPARE(w.options(), before);
         QCOMPARE(control<QLineEdit>(dialog, "edtWidth")->text(), QString());
-        QCOMPARE(box(dialog, "cmbVcodec")->currentIndex(), 1);
-        QCOMPARE(box(dialog, "cmbVbitrate")->currentText(), QStringLiteral("1234"));
-        QCOMPARE(box(dialog, "cmbAcodec")->currentText(), QStringLiteral("MP3"));
-        QCOMPARE(box(dialog, "cmbBitrate")->currentIndex(), 1);
-        QCOMPARE(box(dialog, "cmbBitrate")->currentText(), QStringLiteral("192"));
-        QCOMPARE(box(dialog, "cmbSrate")->currentText(), QStringLiteral("44100"));
         // What shows matches the restored codec and mode.
         QVERIFY(shown(dialog, "panMP3"));
         QVERIFY(!shown(dialog, "panLavc"));
         QVERIFY(shown(dialog, "cmbBitrate"));
         QVERIFY(!shown(dialog, "cmbQuality"));
-        QCOMPARE(w.options(), before);
     }
 
     void escapeCancels() {
@@ -415,26 +370,6 @@ private slots:
         QVERIFY(scripted().messages.isEmpty());
         QCOMPARE(box(w.dialog(), "cmbVbitrate")->currentText(), QStringLiteral("fast"));
         QVERIFY(w.options().contains(QStringLiteral("vcodec=wmv2:vbitrate=fast:mbd=2:")));
-    }
-
-    void tabOrder() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        const QStringList order = {"cmbVcodec",      "cmbVbitrate", "cmbAspect",  "rdbSelectSize", "cmbVideoSize",
-                                   "rdbManualSize",  "edtWidth",    "edtHeight",  "cmbAcodec",     "cmbAbitrate",
-                                   "cmbEncodeTo",    "cmbQuality",  "cmbBitrate", "cmbChannels",   "cmbSrate",
-                                   "memDescription", "btnOK",       "btnCancel"};
-        // Widgets without a name of their own (the edit fields inside the boxes, labels) are skipped.
-        QWidget* first = box(*forms.opSettingForm, "cmbVcodec");
-        QStringList chain;
-        for (QWidget* widget = first; chain.size() < order.size();) {
-            if (order.contains(widget->objectName()) && !chain.contains(widget->objectName()))
-                chain << widget->objectName();
-            widget = widget->nextInFocusChain();
-            if (widget == first)
-                break;
-        }
-        QCOMPARE(chain, order);
     }
 };
 

@@ -8,9 +8,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <type_traits>
 
 namespace testing {
+
+// The columns of the running test's data table, one line in the source: columns<int, QString>({"rows",
+// "text"}) adds addColumn<int>("rows") and addColumn<QString>("text").
+template <class... T> void columns(const std::array<const char*, sizeof...(T)>& names) {
+    std::size_t i = 0;
+    (QTest::addColumn<T>(names[i++]), ...);
+}
 
 // One row of the running test's data table, one line in the source: dataRow("name", a, b) adds
 // newRow("name") << a << b, text literals as QString.

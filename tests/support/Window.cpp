@@ -62,17 +62,36 @@ QStringList rowStatuses(const QWidget& main) {
     return column(main, 3);
 }
 
-Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& prepare)
+QStringList processesMentioning(const QString& text) {
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QByteArray line = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ');
+        if (line.contains(text.toUtf8()))
+            found << QString::fromUtf8(line);
+    }
+    return found;
+}
+
+Program::Program(const std::function<void(const ProgramFolder&)>& prepare)
     : forms([&] {
-          if (kind == Real) {
-              folder.copyShippedProfiles();
-              folder.linkEncoder();
-          }
           if (prepare)
               prepare(folder);
           return CreateForms(folder.executablePath(), {});
       }()),
-      main(forms.MainForm.get()), m_work(QDir::tempPath() + QStringLiteral("/tessaly window ü XXXXXX")) {
+      main(forms.MainForm.get()) {}
+
+Window::Window(Encoder kind, const std::function<void(const ProgramFolder&)>& prepare)
+    : Program([&](const ProgramFolder& program) {
+          if (kind == Real) {
+              program.copyShippedProfiles();
+              program.linkEncoder();
+          }
+          if (prepare)
+              prepare(program);
+      }),
+      m_work(QDir::tempPath() + QStringLiteral("/tessaly window ü XXXXXX")) {
     if (kind == Fake)
         encoder = std::make_unique<FakeEncoder>(folder);
     main->show();
@@ -156,10 +175,6 @@ void Window::whenOutput(int row, const QString& text, std::function<void()> acti
             QTimer::singleShot(0, main, action);
         }
     });
-}
-
-void Window::stopWhenStatus(int row, const QString& text) const {
-    whenStatus(row, text, [this] { main->tbtnStopClick(); });
 }
 
 namespace {

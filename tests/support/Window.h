@@ -49,14 +49,27 @@ QStringList enabledControls(const QWidget& main, const QStringList& names);
 // The first column (the path) of every row of the task list, and the status column.
 QStringList rowPaths(const QWidget& main);
 QStringList rowStatuses(const QWidget& main);
+// The command lines of running processes that hold `text` (a job's folder: its encoder and ffmpeg).
+QStringList processesMentioning(const QString& text);
 
 // The overwrite policy of the Settings dialog, one radio button each.
 enum class Policy { Ask, Overwrite, Rename };
 
+// The program's windows, not shown yet, over a program folder of their own; `prepare` fills the
+// folder before they come up (Preferences.ini, profiles).
+class Program {
+public:
+    explicit Program(const std::function<void(const ProgramFolder&)>& prepare = {});
+
+    ProgramFolder folder;
+    TForms forms;
+    TMainForm* main = nullptr;
+};
+
 // A shown main window with its dialogs in a program folder of its own, the scripted encoder as
 // kelto.dll (or none, or the real kelto with the shipped profiles), and a work folder with blanks and
 // a non-ASCII letter in its name for inputs, temp and output. Completion actions are off.
-class Window {
+class Window : public Program {
 public:
     enum Encoder { Fake, None, Real };
 
@@ -95,7 +108,6 @@ public:
     // Runs `action` from the event loop, once, right after the encoder's first output while row `row`
     // shows `text`: the encoder has surely started then.
     void whenOutput(int row, const QString& text, std::function<void()> action) const;
-    void stopWhenStatus(int row, const QString& text) const;
 
     // Presses Start and lets the event loop run until the job (if Start began one) is over and its
     // end shown.
@@ -106,10 +118,7 @@ public:
     // The controls as they are between jobs.
     bool idle() const;
 
-    ProgramFolder folder;
-    TForms forms;
     std::unique_ptr<FakeEncoder> encoder;
-    TMainForm* main = nullptr;
 
 private:
     QTemporaryDir m_work;

@@ -8,9 +8,8 @@
 //   pause MS              sleep
 //   flood BYTES           write BYTES bytes of filler text in one go
 //   write [TEXT]          write the file after "-o" (TEXT, or the argument list when none is given)
-//   write-empty           create the file after "-o" with nothing in it
-//   summary SECONDS [none]  print the summary line of an output of SECONDS per input (the arguments
-//                         before "-o") at 30 frames per second, with as much sound or none
+//   summary SECONDS       print the summary line of an output of SECONDS per input (the arguments
+//                         before "-o") at 30 frames per second, with as much sound
 //   exit CODE             end with CODE (the default end is exit 0)
 //   crash                 end by a fatal signal
 //   hang                  sleep until killed
@@ -130,21 +129,21 @@ int main(int argc, char** argv) {
                 filler += "Flooding the pipe with filler text.\n";
             filler.resize(static_cast<size_t>(bytes));
             emit(stdout, filler);
-        } else if (command == "write" || command == "write-empty") {
-            const std::string text = command == "write" ? rest(in) : std::string();
+        } else if (command == "write") {
+            const std::string text = rest(in);
             std::ofstream file(output, std::ios::binary | std::ios::trunc);
             if (!file)
                 return 98;
-            file << (command == "write" && text.empty() ? joined : text);
+            file << (text.empty() ? joined : text);
         } else if (command == "summary") {
             double seconds = 0;
-            std::string audio;
-            in >> seconds >> audio;
+            in >> seconds;
             const double total = seconds * static_cast<double>(std::max(inputs, 0L));
             char line[200];
-            std::snprintf(line, sizeof line, "Summary: video_frames=%lld fps=30 video_seconds=%.3f audio_seconds=",
-                          std::llround(total * 30), total);
-            emit(stdout, line + (audio == "none" ? audio : std::to_string(total)) + "\n");
+            std::snprintf(line, sizeof line,
+                          "Summary: video_frames=%lld fps=30 video_seconds=%.3f audio_seconds=%.3f\n",
+                          std::llround(total * 30), total, total);
+            emit(stdout, line);
         } else if (command == "exit") {
             int code = 0;
             in >> code;

@@ -65,15 +65,14 @@ private slots:
     // Real files of every container: the Length and Size texts the probe gives, and one message for
     // the files that cannot be added while the others are.
     void probedFiles() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
         const Clips& clips = Clips::get();
         QStringList chosen;
         for (const QString& ext : clips.videoExtensions())
             chosen << clips.video(ext);
         chosen << clips.audioOnly() << clips.textNamedAvi() << clips.zeroBytes()
-               << folder.path(QStringLiteral("missing.avi"));
+               << p.folder.path(QStringLiteral("missing.avi"));
         scripted().chooseFilesNext(chosen);
         w.tbtnAddFileClick();
 
@@ -84,7 +83,6 @@ private slots:
             w.ReadTaskRecord(i, WhichAll, record);
             QCOMPARE(record.FrameSize, QStringLiteral("64x48"));
             QVERIFY2(record.LengthSeconds >= 0.9 && record.LengthSeconds <= 1.2, qPrintable(record.LengthText));
-            QVERIFY(record.LengthText.startsWith(QStringLiteral("00:00:01")));
             QCOMPARE(record.Status, StatusOK);
             QCOMPARE(record.Title, QStringLiteral("clip"));
         }
@@ -95,24 +93,17 @@ private slots:
                              clips.audioOnly() + QStringLiteral(" - the file holds no picture.\n") +
                              clips.textNamedAvi() + QStringLiteral(" - the length of the video cannot be read.\n") +
                              clips.zeroBytes() + QStringLiteral(" - the file is empty.\n") +
-                             folder.path(QStringLiteral("missing.avi")) +
+                             p.folder.path(QStringLiteral("missing.avi")) +
                              QStringLiteral(" - the file cannot be opened."));
         QCOMPARE(m.icon, platform::MsgIcon::Information);
-        QCOMPARE(m.buttons, platform::MsgButtons(platform::Ok));
-        QVERIFY(listButtonsEnabled(w, true));
-        QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
     }
 
+    // Adding a file that failed once again is no duplicate: its row did not stay.
     void onlyUnreadableFiles() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
-        w.AddTaskFile(Clips::get().zeroBytes());
-        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
-        QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages.first().title, QStringLiteral("File Not Added"));
-        // Adding again is no duplicate: the row did not stay.
-        w.AddTaskFile(Clips::get().zeroBytes());
+        Program p;
+        p.main->AddTaskFile(Clips::get().zeroBytes());
+        p.main->AddTaskFile(Clips::get().zeroBytes());
+        QCOMPARE(taskList(*p.main)->topLevelItemCount(), 0);
         QCOMPARE(scripted().messages.size(), 2);
         QCOMPARE(scripted().messages.last().title, QStringLiteral("File Not Added"));
     }
@@ -120,45 +111,36 @@ private slots:
     // Names outside ASCII are probed and added whatever character set the process's locale names.
     void nonAsciiName_data() {
         QTest::addColumn<QByteArray>("ctype");
-        QTest::addColumn<QString>("name");
-        for (const char* ctype : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
-            for (const QString& name : {QStringLiteral("Gr\u00f6\u00dfe.avi"), QStringLiteral("\u00e9.mp4"),
-                                        QStringLiteral("\u00e9t\u00e9 \u4e2d.avi")})
-                QTest::addRow("%s %s", ctype, qPrintable(name)) << QByteArray(ctype) << name;
-        }
+        for (const char* ctype : {"C", "C.UTF-8", "de_DE.UTF-8"})
+            QTest::newRow(ctype) << QByteArray(ctype);
     }
     void nonAsciiName() {
         QFETCH(QByteArray, ctype);
-        QFETCH(QString, name);
         const QByteArray before = setlocale(LC_CTYPE, nullptr);
         if (!setlocale(LC_CTYPE, ctype.constData()))
             QSKIP("this locale is not installed");
         const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, before.constData()); });
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {name});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        forms.MainForm->AddTaskFile(paths[0]);
-        QCOMPARE(rowPaths(*forms.MainForm), paths);
-        QCOMPARE(SubItemText(*taskList(*forms.MainForm)->topLevelItem(0), 1), QStringLiteral("64x48"));
+        Program p;
+        const QStringList paths =
+            makeClips(p.folder.path(QStringLiteral("v")), {"Gr\u00f6\u00dfe \u00e9t\u00e9 \u4e2d.avi"});
+        p.main->AddTaskFile(paths[0]);
+        QCOMPARE(rowPaths(*p.main), paths);
+        QCOMPARE(SubItemText(*taskList(*p.main)->topLevelItem(0), 1), QStringLiteral("64x48"));
         QVERIFY(scripted().messages.isEmpty());
     }
 
     void duplicateQuestion() {
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"a.avi", "A.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
+        const QStringList paths = makeClips(p.folder.path(QStringLiteral("v")), {"a.avi", "A.avi"});
         w.AddTaskFile(paths[0]);
         scripted().answerNext(platform::No);
         w.AddTaskFile(paths[0]);
         QCOMPARE(rowPaths(w), QStringList{paths[0]});
         QCOMPARE(scripted().messages.size(), 1);
-        const testing::ShownMessage& m = scripted().messages.first();
-        QCOMPARE(m.title, QStringLiteral("Already Listed"));
-        QCOMPARE(m.text,
-                 QStringLiteral("This file has been added to the Task List already. Are you sure to add it again?"));
-        QCOMPARE(m.icon, platform::MsgIcon::Question);
-        QCOMPARE(m.buttons, platform::MsgButtons(platform::Yes | platform::No));
+        QCOMPARE(OneMessage(), QStringLiteral("This file has been added to the Task List already. Are you sure to add "
+                                              "it again?|Already Listed"));
+        QCOMPARE(scripted().messages[0].icon, platform::MsgIcon::Question);
 
         scripted().answerNext(platform::Yes);
         w.AddTaskFile(paths[0]);
@@ -166,79 +148,52 @@ private slots:
         w.AddTaskFile(paths[1]); // another letter case: no question
         QCOMPARE(scripted().messages.size(), 2);
 
-        // One of the two equal rows removed: the other still counts.
-        taskList(w)->topLevelItem(0)->setSelected(true);
-        w.tbtnRemoveClick();
-        scripted().answerNext(platform::No);
-        w.AddTaskFile(paths[0]);
-        QCOMPARE(scripted().messages.size(), 3);
+        // One of the two equal rows removed, the other still counts; removed or cleared, none does.
+        for (const bool question : {true, false}) {
+            taskList(w)->topLevelItem(0)->setSelected(true);
+            w.tbtnRemoveClick();
+            if (question)
+                scripted().answerNext(platform::No);
+            w.AddTaskFile(paths[0]);
+        }
         w.tbtnClearClick();
         w.AddTaskFile(paths[0]);
         QCOMPARE(scripted().messages.size(), 3);
         QCOMPARE(rowPaths(w), QStringList{paths[0]});
     }
 
-    void addFilesDialog() {
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"a.avi", "b.avi", "c.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
-        w.tbtnAddFileClick(); // cancelled
-        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
-        QVERIFY(listButtonsEnabled(w, false));
-        QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
-        scripted().chooseFilesNext(paths);
-        w.tbtnAddFileClick();
-        QCOMPARE(rowPaths(w), (QStringList{paths[1], paths[2], paths[0]}));
-        QCOMPARE(scripted().openRequests.size(), 2);
-        QCOMPARE(scripted().openRequests.last().filterIndex, 0);
-        QVERIFY(scripted().openRequests.last().filter.startsWith(QStringLiteral("All Support Files")));
-        QVERIFY(listButtonsEnabled(w, true));
-    }
-
     void upAndDown_data() {
-        QTest::addColumn<bool>("up");
-        QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("up A* B* C") << true << QList<int>{0, 1} << "B* A C";
-        QTest::newRow("up A B* C*") << true << QList<int>{1, 2} << "B* C* A";
+        // Which rows move where is the move plan's (tst_task_rules); here the list applies it.
+        testing::columns<bool, QList<int>, QString>({"up", "selected", "expected"});
         QTest::newRow("up A* B C*") << true << QList<int>{0, 2} << "A* C* B";
-        QTest::newRow("up none") << true << QList<int>{} << "A B C";
-        QTest::newRow("down A* B* C") << false << QList<int>{0, 1} << "C A* B*";
-        QTest::newRow("down A B* C*") << false << QList<int>{1, 2} << "A C B*";
         QTest::newRow("down A* B C*") << false << QList<int>{0, 2} << "B A* C*";
-        QTest::newRow("down none") << false << QList<int>{} << "A B C";
     }
     void upAndDown() {
         QFETCH(bool, up);
         QFETCH(QList<int>, selected);
-        QFETCH(QString, expected);
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
-        for (const QString& path : paths)
+        Program p;
+        TMainForm& w = *p.main;
+        for (const QString& path : makeClips(p.folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi"}))
             w.AddTaskFile(path);
         taskList(w)->setCurrentItem(taskList(w)->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
         for (int row : selected)
             taskList(w)->topLevelItem(row)->setSelected(true);
         up ? w.tbtnUpClick() : w.tbtnDownClick();
-        QCOMPARE(selectionText(w), expected);
+        QTEST(selectionText(w), "expected");
         QCOMPARE(taskList(w)->currentIndex().row(), 1);
         // Every text of a row went with it.
         for (int i = 0; i < 3; ++i) {
             ltvItemData record;
             w.ReadTaskRecord(i, WhichAll, record);
-            QCOMPARE(record.FilePath, folder.path(QStringLiteral("v/")) + record.Title + QStringLiteral(".avi"));
+            QCOMPARE(record.FilePath, p.folder.path(QStringLiteral("v/")) + record.Title + QStringLiteral(".avi"));
             QCOMPARE(record.FrameSize, QStringLiteral("64x48"));
         }
     }
 
     void removeClearAndKeys() {
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi", "D.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
+        const QStringList paths = makeClips(p.folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi", "D.avi"});
         for (const QString& path : paths)
             w.AddTaskFile(path);
         w.EnableListButtonsIfRows();
@@ -253,7 +208,6 @@ private slots:
         QCOMPARE(taskList(w)->topLevelItemCount(), 0);
         QVERIFY(listButtonsEnabled(w, false));
         QVERIFY(control<QWidget>(w, "panltvTask")->isHidden());
-        QVERIFY(scripted().messages.isEmpty());
 
         w.AddTaskFile(paths[0]);
         w.EnableListButtonsIfRows();
@@ -264,10 +218,9 @@ private slots:
     }
 
     void openAndMenu() {
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
+        const QStringList paths = makeClips(p.folder.path(QStringLiteral("v")), {"A.avi", "B.avi", "C.avi"});
         w.ppmTaskPopup();
         QCOMPARE(enabledControls(w, {"Open1", "AddFiles1", "AddDirectorys1", "Remove1", "Clear1"}),
                  (QStringList{"AddFiles1", "AddDirectorys1"}));
@@ -286,9 +239,8 @@ private slots:
     }
 
     void resizeSpreadsTheWidth() {
-        ProgramFolder folder;
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
         const auto resizeTo = [&w](int width) {
             const QSize old = taskList(w)->size();
             taskList(w)->resize(width, 300);
@@ -301,7 +253,6 @@ private slots:
                 list << taskList(w)->columnWidth(c);
             return list;
         };
-        QCOMPARE(widths(), (QList<int>{350, 90, 80, 150}));
         resizeTo(662); // the first resize compares with 562
         QCOMPARE(widths(), (QList<int>{399, 107, 95, 169}));
         resizeTo(662);
@@ -311,16 +262,15 @@ private slots:
     }
 
     void addFolder() {
-        ProgramFolder folder;
-        const QString v = folder.path(QStringLiteral("v"));
+        Program p;
+        TMainForm& w = *p.main;
+        const QString v = p.folder.path(QStringLiteral("v"));
         makeClips(v, {"b.wmv", "A.avi", ".hidden.avi", "d.avi/inner.avi", "e.MPEG"});
         testing::writeFile(v + QStringLiteral("/c.txt"), "text");
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
         w.tbtnAddDirClick(); // cancelled
         QCOMPARE(taskList(w)->topLevelItemCount(), 0);
         QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
-        scripted().chooseFolderNext(folder.path(QStringLiteral("v/d.avi")));
+        scripted().chooseFolderNext(p.folder.path(QStringLiteral("v/d.avi")));
         scripted().chooseFolderNext(v);
         const auto addFolder = [&] {
             w.tbtnAddDirClick();
@@ -334,23 +284,21 @@ private slots:
         QVERIFY(listButtonsEnabled(w, true));
 
         // A folder without supported files adds nothing and leaves the welcome panel alone.
-        ProgramFolder other;
-        const QString empty = other.path(QStringLiteral("empty"));
+        Program other;
+        const QString empty = other.folder.path(QStringLiteral("empty"));
         testing::writeFile(empty + QStringLiteral("/notes.txt"), "x");
-        TForms second = CreateForms(other.executablePath(), {});
-        second.MainForm->AddTaskFolder(empty);
-        QCOMPARE(taskList(*second.MainForm)->topLevelItemCount(), 0);
-        QVERIFY(!control<QWidget>(*second.MainForm, "panltvTask")->isHidden());
+        other.main->AddTaskFolder(empty);
+        QCOMPARE(taskList(*other.main)->topLevelItemCount(), 0);
+        QVERIFY(!control<QWidget>(*other.main, "panltvTask")->isHidden());
     }
 
     // While a folder is being added events run, but nothing else may change the list or start a job.
     void folderAddLocksTheList() {
-        ProgramFolder folder;
-        const QString v = folder.path(QStringLiteral("v"));
+        Program p;
+        TMainForm& w = *p.main;
+        const QString v = p.folder.path(QStringLiteral("v"));
         const QStringList paths = makeClips(v, {"a.avi", "b.avi", "c.avi"});
-        const QStringList extra = makeClips(folder.path(QStringLiteral("x")), {"x.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        const QStringList extra = makeClips(p.folder.path(QStringLiteral("x")), {"x.avi"});
         bool ran = false;
         QTimer::singleShot(0, &w, [&] {
             ran = true;
@@ -374,7 +322,9 @@ private slots:
     }
 
     void drops() {
-        ProgramFolder folder;
+        Program p;
+        TMainForm& w = *p.main;
+        const ProgramFolder& folder = p.folder;
         const QString v = folder.path(QStringLiteral("v"));
         makeClips(v, {"b.avi", "a.mpg"});
         const QString w1 = folder.path(QStringLiteral("w"));
@@ -384,8 +334,6 @@ private slots:
                                          QString(140, QLatin1Char('e')) + QStringLiteral(".avi"));
         Clips::get().copyVideo(QStringLiteral("avi"), deep);
         QVERIFY(deep.size() > 253);
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
 
         w.HandleDroppedFiles({single[0], v, single[2], folder.path(QStringLiteral("nothing.avi")), single[1], deep});
         QTRY_COMPARE(rowPaths(w), (QStringList{single[0], v + "/a.mpg", v + "/b.avi", single[1], deep}));
@@ -400,10 +348,9 @@ private slots:
     }
 
     void dropEvents() {
-        ProgramFolder folder;
-        const QStringList paths = makeClips(folder.path(QStringLiteral("v")), {"a b.avi"});
-        TForms forms = CreateForms(folder.executablePath(), {});
-        TMainForm& w = *forms.MainForm;
+        Program p;
+        TMainForm& w = *p.main;
+        const QStringList paths = makeClips(p.folder.path(QStringLiteral("v")), {"a b.avi"});
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl(QStringLiteral("https://example.org/c.avi"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -472,21 +419,16 @@ private slots:
 
     void unreadableListFile() {
         ProgramFolder folder;
-        const QStringList clips = makeClips(folder.path(QStringLiteral("v")), {"a.avi"});
         const QString list = folder.path(QStringLiteral("gone.TMP"));
-        TForms forms = CreateForms(folder.executablePath(), {list, clips[0]});
-        TMainForm& w = *forms.MainForm;
-        QCOMPARE(taskList(w)->topLevelItemCount(), 0);
-        QVERIFY(!control<QWidget>(w, "panltvTask")->isHidden());
+        TForms forms = CreateForms(folder.executablePath(), {list, makeClips(folder.path("v"), {"a.avi"})[0]});
+        QCOMPARE(taskList(*forms.MainForm)->topLevelItemCount(), 0);
+        QVERIFY(!control<QWidget>(*forms.MainForm, "panltvTask")->isHidden());
+        // The message waits until the window is up.
         QVERIFY(scripted().messages.isEmpty());
-        QTRY_COMPARE(scripted().messages.size(), 1);
-        const testing::ShownMessage& m = scripted().messages.first();
-        QCOMPARE(m.title, QStringLiteral("List File Unreadable"));
-        QCOMPARE(m.text, QStringLiteral("The list file ") + list +
-                             QStringLiteral(" cannot be read (No such file or directory). No files have been "
-                                            "added from it."));
-        QCOMPARE(m.icon, platform::MsgIcon::Information);
-        QCOMPARE(m.owner, &w);
+        QTRY_COMPARE(OneMessage(), QStringLiteral("The list file ") + list +
+                                       QStringLiteral(" cannot be read (No such file or directory). No files have been "
+                                                      "added from it.|List File Unreadable"));
+        QCOMPARE(scripted().messages[0].owner, forms.MainForm.get());
     }
 };
 

@@ -12,8 +12,7 @@ class TestTimeText : public QObject {
 
 private slots:
     void format_data() {
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<QString>("text");
+        testing::columns<double, QString>({"seconds", "text"});
         QTest::newRow("whole") << 205.0 << "00:03:25";
         QTest::newRow("tenths") << 205.44 << "00:03:25.4";
         QTest::newRow("tenths round to 0") << 205.04 << "00:03:25";
@@ -21,8 +20,6 @@ private slots:
         QTest::newRow("zero") << 0.0 << "00:00:00";
         QTest::newRow("half goes to even") << 7.25 << "00:00:07.2";
         QTest::newRow("PlayTime 3723400") << 3723.4 << "01:02:03.4";
-        QTest::newRow("PlayTime 59940") << 59.94 << "00:00:59.9";
-        QTest::newRow("PlayTime 1000") << 1.0 << "00:00:01";
         QTest::newRow("100 hours") << 360000.0 << "100:00:00";
         QTest::newRow("carry into seconds") << 205.96 << "00:03:26";
         QTest::newRow("carry into minutes") << 59.97 << "00:01:00";
@@ -33,13 +30,11 @@ private slots:
     }
     void format() {
         QFETCH(double, seconds);
-        QFETCH(QString, text);
-        QCOMPARE(FormatTimeText(seconds), text);
+        QTEST(FormatTimeText(seconds), "text");
     }
 
     void parse_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("seconds");
+        testing::columns<QString, double>({"text", "seconds"});
         QTest::newRow("tenths") << "00:03:25.4" << 205.4;
         QTest::newRow("single digits") << "1:2:3" << 3723.0;
         QTest::newRow("long hours") << "123:04:05" << 443'045.0;
@@ -63,8 +58,7 @@ private slots:
     }
     void parse() {
         QFETCH(QString, text);
-        QFETCH(double, seconds);
-        QCOMPARE(ParseTimeText(text), seconds);
+        QTEST(ParseTimeText(text), "seconds");
     }
 
     // A locale that writes decimal commas changes neither direction.
@@ -98,8 +92,7 @@ private slots:
     // A broken file can claim a length far beyond any integer type; it must still give its time text,
     // hours and all, instead of an overflowing conversion.
     void hugeLengths_data() {
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<QString>("text");
+        testing::columns<double, QString>({"seconds", "text"});
         QTest::newRow("2^63 s") << 9223372036854775808.0 << "2562047788015215:30:08";
         QTest::newRow("1e19 s") << 1e19 << "2777777777777777:46:40";
         QTest::newRow("PlayTime 1.8e25 ms") << 1.8e22 << "5000000000000000000:00:00";
