@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/Main.h"
+#include "prefs/Settings.h"
+
 #include <cstdio>
 
 // One measured figure of the benchmark suite, printed as a tab-separated RESULT line that
@@ -7,4 +10,15 @@
 inline void BenchReport(const char* measure, double value, const char* unit, const char* goal) {
     std::printf("RESULT\t%s\t%.3f\t%s\t%s\n", measure, value, unit, goal);
     std::fflush(stdout);
+}
+
+// The settings every job benchmark runs under: its own temp folder in `work`, the output overwritten
+// without a question, and no completion action.
+inline void UseBenchSettings(TMainForm& main, const QString& work) {
+    GeneralSettings settings = main.SettingForm->Values();
+    settings.tempDir = work + QStringLiteral("/temp");
+    settings.openDir = settings.exit = settings.turnOff = false;
+    settings.ask = settings.rename = false;
+    settings.overwrite = true;
+    main.SettingForm->SetValues(settings);
 }

@@ -99,12 +99,7 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
     for (const QString& input : inputs)
         main.AddTaskFile(input);
     testing::outputEdit(main)->setText(work + QStringLiteral("/tessaly.avi"));
-    GeneralSettings settings = main.SettingForm->Values();
-    settings.tempDir = work + QStringLiteral("/temp");
-    settings.openDir = settings.exit = settings.turnOff = false;
-    settings.ask = settings.rename = false;
-    settings.overwrite = true;
-    main.SettingForm->SetValues(settings);
+    UseBenchSettings(main, work);
 
     JobFigures figures;
     // The event loop is not running from the moment it wakes until it is about to wait again; nested

@@ -141,12 +141,7 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
         main.AddTaskFile(input);
     const QString output = work + QStringLiteral("/joined") + forms.opSettingForm->OutputExtension;
     testing::outputEdit(main)->setText(output);
-    GeneralSettings settings = main.SettingForm->Values();
-    settings.tempDir = work + QStringLiteral("/temp");
-    settings.openDir = settings.exit = settings.turnOff = false;
-    settings.ask = settings.rename = false;
-    settings.overwrite = true;
-    main.SettingForm->SetValues(settings);
+    UseBenchSettings(main, work);
 
     Row row{testing::profileBox(main)->currentText(), main.BuildOutputSize(main.ProfilePath())};
     QElapsedTimer wall;
