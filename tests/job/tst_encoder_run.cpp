@@ -110,12 +110,22 @@ private slots:
         QCOMPARE(encoder.runs(), QList<QStringList>{arguments});
     }
 
+    // The last lines are quoted whole, also when they come just before the end while the reading is
+    // paced (past the first chunks).
+    void lastLinesQuoteTheEnd_data() {
+        testing::columns<QByteArray, QString>({"before", "quotedBefore"}); // six lines are quoted
+        dataRow("first chunk", QByteArray(), QString());
+        dataRow("paced reading", QByteArray("chunks 30 2 Pos: 0.5s\\r\n"), QStringLiteral("Pos: 0.5s\nPos: 0.5s\n"));
+    }
     void lastLinesQuoteTheEnd() {
-        const Result result = runScript("[run *]\nprint Pos: 1.0s\\rPos: 2.0s\\r\\n\\nFATAL: Cannot initialize video "
+        QFETCH(QByteArray, before);
+        QFETCH(QString, quotedBefore);
+        const Result result = runScript("[run *]\n" + before +
+                                        "print Pos: 1.0s\\rPos: 2.0s\\r\\n\\nFATAL: Cannot initialize video "
                                         "driver.\\n\\nExiting...\\n\nexit 1\n");
         QCOMPARE(result.outcome, EncoderRun::Outcome::Failed);
-        QCOMPARE(result.lastLines, QStringLiteral("Pos: 1.0s\nPos: 2.0s\nFATAL: Cannot initialize video "
-                                                  "driver.\nExiting..."));
+        QCOMPARE(result.lastLines, quotedBefore + QStringLiteral("Pos: 1.0s\nPos: 2.0s\nFATAL: Cannot initialize "
+                                                                 "video driver.\nExiting..."));
     }
 
     // An encoder that prints nothing leaves the event loop running: timers fire, and a kill from one

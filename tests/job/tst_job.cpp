@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -345,14 +346,22 @@ private slots:
         Window w;
         w.encoder->script("[run 1]\nprint Pos: 1.0s\\r\nhang\n" + AllWell);
         w.addRows(3);
-        w.whenOutput(1, StatusConverting, [&] { terminated ? (void)::raise(SIGTERM) : (void)w.main->close(); });
+        // What still runs when the window goes: the encoder must be gone by then, not some time later.
+        QStringList runningAtClose{QStringLiteral("the window never closed")};
+        w.whenOutput(1, StatusConverting, [&] {
+            connect(w.main->windowHandle(), &QWindow::visibleChanged, [&](bool visible) {
+                if (!visible)
+                    runningAtClose = testing::processesMentioning(w.work(QString()));
+            });
+            terminated ? (void)::raise(SIGTERM) : (void)w.main->close();
+        });
         w.runJob();
         QVERIFY(!w.main->isVisible());
         QCOMPARE(w.encoder->runs().size(), 2);
         QVERIFY(scripted().messages.isEmpty());
         QCOMPARE(w.leftInTemp(), QStringList());
         QCOMPARE(w.leftInOutput(), QStringList());
-        QTRY_COMPARE(testing::processesMentioning(w.work(QString())), QStringList());
+        QCOMPARE(runningAtClose, QStringList());
         QVERIFY(w.folder.readPreferences().contains("movie.avi"));
     }
 };
