@@ -107,17 +107,26 @@ private slots:
         }
         QCOMPARE(entries(dir.path()), QStringList{"movie.avi"});
 
+        // Kept under its own name, or where that name is taken, where it is.
         const QString taken = dir.filePath(QStringLiteral("taken.avi"));
         QVERIFY(QDir().mkpath(taken + QStringLiteral("/inside")));
-        {
-            WorkingOutput working;
-            QVERIFY(working.Create(taken, error));
-            writeFile(working.path(), "joined");
-            QVERIFY(!working.Commit(taken, error, kept));
+        for (const bool keptNameTaken : {false, true}) {
+            {
+                WorkingOutput working;
+                QVERIFY(working.Create(taken, error));
+                const QString folder = FolderOf(working.path());
+                if (keptNameTaken)
+                    writeFile(QString(folder).replace(QStringLiteral("/.tessaly-"), QStringLiteral("/.tessaly-kept-")) +
+                                  QStringLiteral("/other"),
+                              "another job's");
+                writeFile(working.path(), "joined");
+                QVERIFY(!working.Commit(taken, error, kept));
+                QCOMPARE(FolderOf(kept) == folder, keptNameTaken);
+            }
+            QCOMPARE(readFile(kept), QByteArray("joined"));
+            RemoveStaleWork(dir.path());
+            QVERIFY(QFileInfo::exists(kept));
         }
-        QCOMPARE(readFile(kept), QByteArray("joined"));
-        RemoveStaleWork(dir.path());
-        QVERIFY(QFileInfo::exists(kept));
     }
 
     // Only what a Tessaly that no longer runs left behind is removed.
