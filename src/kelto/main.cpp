@@ -4,6 +4,7 @@
 // it, and with whoever reads its lines, and takes ffmpeg and what ffmpeg wrote with it.
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
+#include "protocol/CopyForms.h"
 #include "protocol/EncoderLines.h"
 
 #include <cerrno>
@@ -64,9 +65,10 @@ struct Child {
 };
 
 // Starts `tool` (found on PATH, else where it was when kelto was built) with its output on two pipes
-// and `list`, when it is open, as its descriptor ListDescriptor. The child dies with kelto, even when
-// kelto is killed outright.
-Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments, int list = -1) {
+// and `list` and `chapters`, when they are open, as its descriptors ListDescriptor and
+// ChaptersDescriptor. The child dies with kelto, even when kelto is killed outright.
+Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments, int list = -1,
+            int chapters = -1) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -90,11 +92,17 @@ Child spawn(const char* tool, const char* builtPath, const std::vector<std::stri
             _exit(127);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        // dup2 onto itself would leave the descriptor closing at exec.
-        if (list == kelto::ListDescriptor)
-            fcntl(list, F_SETFD, 0);
-        else if (list >= 0)
-            dup2(list, kelto::ListDescriptor);
+        // dup2 onto itself would leave the descriptor closing at exec; the chapters, moved second,
+        // must not land on the list's place first.
+        if (chapters == kelto::ListDescriptor)
+            chapters = fcntl(chapters, F_DUPFD_CLOEXEC, kelto::ChaptersDescriptor + 1);
+        for (const auto& [fd, target] :
+             {std::pair{list, kelto::ListDescriptor}, {chapters, kelto::ChaptersDescriptor}}) {
+            if (fd == target)
+                fcntl(fd, F_SETFD, 0);
+            else if (fd >= 0)
+                dup2(fd, target);
+        }
         execvp(tool, argv.data());
         execv(builtPath, argv.data());
         const std::string message = std::string("cannot start ") + tool + ": " + std::strerror(errno) + "\n";
@@ -196,8 +204,8 @@ bool probe(const std::string& path, kelto::Media& media, std::string& why, bool 
     return true;
 }
 
-// A file holding the joining run's list, for ffmpeg to read on its ListDescriptor; -1 when it cannot
-// be made. It lives in memory and goes with the last process that holds it.
+// A file holding a joining run's list or chapters, for ffmpeg to read on one of its descriptors; -1
+// when it cannot be made. It lives in memory and goes with the last process that holds it.
 int listFile(const std::string& list) {
     const int fd = memfd_create("kelto-list", MFD_CLOEXEC);
     if (fd < 0)
@@ -237,21 +245,40 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty())
         return fail(2, parsed.error);
     const kelto::Options& options = parsed.options;
+    if (options.identify) {
+        kelto::Media media;
+        std::string why;
+        if (!probe(options.inputs.front(), media, why, false))
+            return fail(1, "cannot read " + options.inputs.front() + ": " + why);
+        if (!media.first("video"))
+            return fail(1, options.inputs.front() + " holds no picture");
+        const kelto::Stream* audio = media.first("audio");
+        say(copy_forms::codecsLine({media.first("video")->codec, audio ? audio->codec : std::string()}));
+        return 0;
+    }
     if (const std::string problem = kelto::checkRequest(options); !problem.empty())
         return fail(2, problem);
+
+    kelto::Media reference;
+    if (!options.reference.empty()) {
+        std::string why;
+        if (!probe(options.reference, reference, why, false))
+            return fail(1, "cannot read " + options.reference + ": " + why);
+    }
 
     std::vector<kelto::Media> inputs;
     for (const std::string& input : options.inputs) {
         kelto::Media media;
         std::string why;
         // A conversion reads any file, whose container may misstate lengths; a join reads intermediates.
-        if (!probe(input, media, why, options.videoCodec.empty()))
+        const bool conversion = options.videoCopy ? !options.reference.empty() : options.videoCodec.empty();
+        if (!probe(input, media, why, conversion))
             return fail(1, "cannot read " + input + ": " + why);
         if (g_signal)
             return fail(1, "stopped");
         inputs.push_back(media);
     }
-    const kelto::Plan plan = kelto::buildPlan(options, inputs);
+    const kelto::Plan plan = kelto::buildPlan(options, inputs, options.reference.empty() ? nullptr : &reference);
     if (!plan.error.empty())
         return fail(1, plan.error);
 
@@ -261,9 +288,13 @@ int main(int argc, char** argv) {
     const int list = plan.list.empty() ? -1 : listFile(plan.list);
     if (!plan.list.empty() && list < 0)
         return fail(1, std::string("cannot hold the list of inputs: ") + std::strerror(errno));
-    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments, list);
-    if (list >= 0)
-        close(list);
+    const int chapters = plan.chapters.empty() ? -1 : listFile(plan.chapters);
+    if (!plan.chapters.empty() && chapters < 0)
+        return fail(1, std::string("cannot hold the chapters: ") + std::strerror(errno));
+    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments, list, chapters);
+    for (int fd : {list, chapters})
+        if (fd >= 0)
+            close(fd);
     if (child.pid < 0)
         return fail(1, "cannot start ffmpeg");
     kelto::Progress progress;
@@ -287,7 +318,7 @@ int main(int argc, char** argv) {
     } else if (!probe(options.output, output, reason, false)) {
         reason = "cannot read the output: " + reason;
     } else {
-        reason = kelto::verdict(plan, progress, output, options.audio != kelto::AudioEncoder::None);
+        reason = kelto::verdict(plan, progress, output, plan.sound);
     }
     std::optional<double> audioSeconds;
     if (output.first("audio"))
