@@ -677,13 +677,13 @@ std::string sarText(double sar) {
 }
 
 // Turns an upright picture back the way the reference stores its pictures, which players then turn
-// by its rotation.
+// by its rotation (as ffprobe states it: 90 is shown turned a quarter anticlockwise).
 std::string unturn(int rotation) {
     switch (((rotation % 360) + 360) % 360) {
     case 90:
-        return ",transpose=cclock";
-    case 270:
         return ",transpose=clock";
+    case 270:
+        return ",transpose=cclock";
     case 180:
         return ",hflip,vflip";
     default:
@@ -774,9 +774,14 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
     Plan plan;
     const Media& lead = inputs.front();
     for (std::size_t i = 0; i < inputs.size() && plan.error.empty(); ++i) {
+        // A fitted intermediate holds its pictures turned as the first one's are stored, without the
+        // turn written down: the output shows them all with the first one's.
+        Media turned = inputs[i];
+        for (Stream& stream : turned.streams)
+            stream.rotation = lead.first("video") ? lead.first("video")->rotation : 0;
         if (!inputs[i].first("video"))
             plan.error = "input " + options.inputs[i] + " holds no picture";
-        else if (const std::string difference = formDifference(lead, inputs[i]); !difference.empty())
+        else if (const std::string difference = formDifference(lead, turned); !difference.empty())
             plan.error = "cannot join " + options.inputs[i] + " after " + options.inputs.front() +
                          " without re-encoding: " + difference;
         else if (options.inputs[i].find_first_of("\r\n") != std::string::npos)
