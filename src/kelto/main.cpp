@@ -173,34 +173,75 @@ bool succeeded(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Probes one file, with where its streams end when `packets`; `why` says what went wrong when it cannot
-// be read.
-bool probe(const std::string& path, kelto::Media& media, std::string& why, bool packets) {
-    Child child = spawn("ffprobe", KELTO_FFPROBE, kelto::probeArguments(path));
+// Why ffprobe could not read `path`, from its error output.
+std::string unreadable(const std::string& path, const std::string& errorText) {
+    std::string detail = kelto::tellingLine(errorText);
+    if (detail.rfind(path + ": ", 0) == 0)
+        detail.erase(0, path.size() + 2);
+    return detail.empty() ? "it holds no streams" : detail;
+}
+
+// Reads where each stream of a probed file really ends from its packets, where containers misstate
+// lengths; `why` says what went wrong when it cannot.
+bool probePackets(const std::string& path, kelto::Media& media, std::string& why) {
+    Child child = spawn("ffprobe", KELTO_FFPROBE, kelto::packetArguments(path));
     if (child.pid < 0) {
         why = "cannot start ffprobe";
         return false;
     }
-    std::string text;
     std::string errorText;
-    int status = finish(child, errorText, [&](const std::string& line) { text += line + "\n"; });
-    media = kelto::parseProbe(text);
-    // Where each stream really ends: the packets say, where containers misstate lengths.
-    if (packets && succeeded(status) && !media.streams.empty()) {
-        child = spawn("ffprobe", KELTO_FFPROBE, kelto::packetArguments(path));
-        if (child.pid < 0) {
-            why = "cannot start ffprobe";
-            return false;
+    const int status = finish(child, errorText, [&](const std::string& line) { kelto::readPacket(line, media); });
+    if (!succeeded(status))
+        why = unreadable(path, errorText);
+    return succeeded(status);
+}
+
+// Probes files, a few at a time since most of a probe is ffprobe starting, with where their streams end
+// when `packets`; on failure `failed` is the file that could not be read and `why` says why.
+bool probe(const std::vector<std::string>& paths, std::vector<kelto::Media>& media, bool packets, std::string& failed,
+           std::string& why) {
+    constexpr std::size_t AtOnce = 4;
+    media.assign(paths.size(), {});
+    for (std::size_t first = 0; first < paths.size(); first += AtOnce) {
+        std::vector<Child> children;
+        for (std::size_t i = first; i < std::min(paths.size(), first + AtOnce); ++i)
+            children.push_back(spawn("ffprobe", KELTO_FFPROBE, kelto::probeArguments(paths[i])));
+        // Each one's output is a few lines, which its pipe holds until it is read; every child is read
+        // to its end, whatever became of the others.
+        bool ok = true;
+        const auto fault = [&](std::size_t i, const std::string& reason) {
+            if (ok)
+                failed = paths[i], why = reason;
+            ok = false;
+        };
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            const std::size_t i = first + k;
+            if (children[k].pid < 0) {
+                fault(i, "cannot start ffprobe");
+                continue;
+            }
+            std::string text;
+            std::string errorText;
+            const int status = finish(children[k], errorText, [&](const std::string& line) { text += line + "\n"; });
+            media[i] = kelto::parseProbe(text);
+            std::string reason;
+            if (!succeeded(status) || media[i].streams.empty())
+                fault(i, unreadable(paths[i], errorText));
+            else if (ok && packets && !probePackets(paths[i], media[i], reason))
+                fault(i, reason);
         }
-        status = finish(child, errorText, [&](const std::string& line) { kelto::readPacket(line, media); });
+        if (!ok || g_signal)
+            return false;
     }
-    if (!succeeded(status) || media.streams.empty()) {
-        std::string detail = kelto::tellingLine(errorText);
-        if (detail.rfind(path + ": ", 0) == 0)
-            detail.erase(0, path.size() + 2);
-        why = detail.empty() ? "it holds no streams" : detail;
+    return true;
+}
+
+bool probe(const std::string& path, kelto::Media& media, std::string& why, bool packets) {
+    std::vector<kelto::Media> one;
+    std::string failed;
+    if (!probe({path}, one, packets, failed, why))
         return false;
-    }
+    media = one.front();
     return true;
 }
 
@@ -259,26 +300,24 @@ int main(int argc, char** argv) {
     if (const std::string problem = kelto::checkRequest(options); !problem.empty())
         return fail(2, problem);
 
-    kelto::Media reference;
-    if (!options.reference.empty()) {
-        std::string why;
-        if (!probe(options.reference, reference, why, false))
-            return fail(1, "cannot read " + options.reference + ": " + why);
-    }
-
+    // A conversion reads any file, whose container may misstate lengths; a join reads intermediates. A
+    // copying conversion reads the reference with its clip, and the packets only of a clip it re-encodes:
+    // a copied one keeps its times.
+    const bool copying = options.videoCopy && !options.reference.empty();
+    std::vector<std::string> paths = options.inputs;
+    if (copying && options.reference != options.inputs.front())
+        paths.push_back(options.reference);
     std::vector<kelto::Media> inputs;
-    for (const std::string& input : options.inputs) {
-        kelto::Media media;
-        std::string why;
-        // A conversion reads any file, whose container may misstate lengths; a join reads intermediates.
-        const bool conversion = options.videoCopy ? !options.reference.empty() : options.videoCodec.empty();
-        if (!probe(input, media, why, conversion))
-            return fail(1, "cannot read " + input + ": " + why);
-        if (g_signal)
-            return fail(1, "stopped");
-        inputs.push_back(media);
-    }
-    const kelto::Plan plan = kelto::buildPlan(options, inputs, options.reference.empty() ? nullptr : &reference);
+    std::string failed;
+    std::string why;
+    if (!probe(paths, inputs, !options.videoCopy && options.videoCodec.empty(), failed, why))
+        return fail(1, g_signal ? "stopped" : "cannot read " + failed + ": " + why);
+    const kelto::Media reference = inputs.back();
+    inputs.resize(options.inputs.size());
+    if (copying && !kelto::formDifference(reference, inputs.front()).empty() &&
+        !probePackets(options.inputs.front(), inputs.front(), why))
+        return fail(1, "cannot read " + options.inputs.front() + ": " + why);
+    const kelto::Plan plan = kelto::buildPlan(options, inputs, copying ? &reference : nullptr);
     if (!plan.error.empty())
         return fail(1, plan.error);
 
