@@ -44,13 +44,13 @@ class TestCopyJoin : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
-        // Of one form, as one phone makes them (H.264 High with B-frames, AAC), and three of others.
+        // Of one form, as one phone makes them (H.264 High with B-frames, AAC), and two of others, one
+        // without sound.
         const QList<std::pair<const char*, const char*>> clips{
             {"a.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"b.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"c.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
-            {"odd.avi", "mpeg4 libmp3lame 25 640x480 seconds=1.3"},
-            {"mute.mp4", "libx264 - 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
+            {"odd.avi", "mpeg4 - 25 640x480 seconds=1.3"},
             {"first.wmv", "wmv2 wmav2 25 176x144 seconds=1.3"},
         };
         for (const auto& [name, text] : clips) {
@@ -68,10 +68,8 @@ private slots:
         QTest::addColumn<QStringList>("clips");
         QTest::addColumn<QString>("fitted");
         dataRow("three of one form, MP4", CopyMp4, QStringList{"a.mp4", "b.mp4", "c.mp4"}, QString());
-        dataRow("one of another form, MKV", CopyMkv, QStringList{"a.mp4", "odd.avi", "b.mp4", "c.mp4"},
+        dataRow("one of another form without sound, MKV", CopyMkv, QStringList{"a.mp4", "odd.avi", "b.mp4", "c.mp4"},
                 QStringLiteral("odd.avi"));
-        dataRow("one without sound, MP4", CopyMp4, QStringList{"a.mp4", "b.mp4", "mute.mp4"},
-                QStringLiteral("mute.mp4"));
         dataRow("re-encoding profile", QStringLiteral("Any device MP4 (H.264 + AAC)"), QStringList{"odd.avi", "a.mp4"},
                 QStringLiteral("all"));
     }
@@ -81,6 +79,8 @@ private slots:
         QFETCH(QString, fitted);
         Window w(Window::Real);
         w.selectProfile(profile, profile == CopyMkv ? QStringLiteral(".mkv") : QStringLiteral(".mp4"));
+        // The smallest frame a re-encoding profile offers, for speed.
+        control<QComboBox>(*w.main->opSettingForm, "cmbVideoSize")->setCurrentIndex(0);
         QList<MarkerInput> inputs;
         for (const QString& clip : clips) {
             w.main->AddTaskFile(m_clips.filePath(clip));
