@@ -131,6 +131,44 @@ private slots:
         }
     }
 
+    // A fitted clip is shown upright under the first clip's turn, whichever way it turns: a picture
+    // white only in its top left quarter shows white there, in the frame turned upright.
+    void fittedClipIsUpright_data() {
+        QTest::addColumn<int>("rotation");
+        dataRow("quarter turn", 90);
+        dataRow("three quarters", 270);
+    }
+    void fittedClipIsUpright() {
+        QFETCH(int, rotation);
+        const QString turned = m_clips.filePath(QStringLiteral("turned%1.mp4").arg(rotation));
+        const QString corner = m_clips.filePath(QStringLiteral("corner.avi"));
+        QProcess ffmpeg;
+        for (const QStringList& arguments :
+             {QStringList{"-i", m_clips.filePath(QStringLiteral("a.mp4")), "-c", "copy", "-metadata:s:v:0",
+                          QStringLiteral("rotate=%1").arg(rotation), turned},
+              QStringList{"-f", "lavfi", "-i", "color=black:size=320x240:rate=25,drawbox=w=80:h=60:color=white:t=fill",
+                          "-t", "1", "-c:v", "mpeg4", "-q:v", "2", corner}}) {
+            ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+            QVERIFY(ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0);
+        }
+        Window w(Window::Real);
+        w.selectProfile(CopyMp4, QStringLiteral(".mp4"));
+        w.main->AddTaskFile(turned);
+        w.main->AddTaskFile(corner);
+        w.runJob();
+        QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
+        // Shown 240 wide and 320 high, the 4:3 picture fills the middle 180 rows; its four quarters.
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-ss", "1.8", "-i", w.output()->text(), "-frames:v", "1", "-vf",
+                      "crop=240:180:0:70,scale=2:2,format=gray", "-f", "rawvideo", "-"});
+        QVERIFY(ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0);
+        const QByteArray quarters = ffmpeg.readAllStandardOutput();
+        QCOMPARE(quarters.size(), 4);
+        QVERIFY2(uchar(quarters[0]) > 40 && uchar(quarters[1]) < 20 && uchar(quarters[2]) < 20 &&
+                     uchar(quarters[3]) < 20,
+                 quarters.toHex(' ').constData());
+    }
+
     // A first clip the chosen container cannot hold stops the job at Start, before the window turns
     // busy, and names the clip, its codec and the profile that holds it.
     void firstClipTheContainerCannotHold() {
