@@ -276,7 +276,8 @@ std::vector<std::string> probeArguments(const std::string& path) {
     return {"-v",
             "error",
             "-show_entries",
-            "format=start_time,duration:stream=codec_type,codec_name,start_time,duration,nb_frames,width,height,"
+            "format=start_time,duration,format_name:stream=codec_type,codec_name,start_time,duration,nb_frames,width,"
+            "height,"
             "sample_aspect_ratio,"
             "r_frame_rate,avg_frame_rate,sample_rate,channels,profile,level,pix_fmt,time_base,channel_layout,bit_rate:"
             "stream_tags=rotate,DURATION:stream_side_data=rotation:"
@@ -307,6 +308,8 @@ Media parseProbe(const std::string& text) {
             media.start = number(value);
         } else if (key == "format.duration") {
             media.duration = number(value);
+        } else if (key == "format.format_name") {
+            media.formatName = value;
         } else if (key.rfind("streams.stream.", 0) == 0) {
             const std::string rest = key.substr(15);
             const auto dot = rest.find('.');
@@ -716,10 +719,18 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
     auto& args = plan.arguments;
     args = runStart();
     if (formDifference(*reference, clip).empty()) {
-        // Of the reference's form: its own streams, copied.
+        // Of the reference's form: its own streams, copied. A QuickTime file that holds just them, in
+        // the order of an intermediate's, is read by the join as it is.
         const Stream& video = *clip.first("video");
         plan.expectedFrames = video.packets > 0 ? video.packets : std::lround(clip.seconds("video") * plan.frameRate);
-        args.insert(args.end(), {"-copyts", "-i", "file:" + options.inputs.front(), "-map", "0:v:0"});
+        const std::size_t streams = refAudio ? 2 : 1;
+        if (clip.formatName.rfind("mov,mp4", 0) == 0 && clip.streams.size() == streams &&
+            clip.streams[0].type == "video" && clip.streams[0].index == 0 && !clip.streams[0].attachedPicture &&
+            (!refAudio || (clip.streams[1].type == "audio" && clip.streams[1].index == 1))) {
+            plan.linkTo = options.inputs.front();
+            return plan;
+        }
+        args.insert(args.end(), {"-i", "file:" + options.inputs.front(), "-map", "0:v:0"});
         if (refAudio)
             args.insert(args.end(), {"-map", "0:a:0"});
         args.insert(args.end(), {"-c", "copy", "-f", muxer, "-y", "file:" + options.output});

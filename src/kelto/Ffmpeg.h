@@ -44,6 +44,7 @@ struct Stream {
 struct Media {
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN();
+    std::string formatName; // ffprobe's names of the container, for example "mov,mp4,m4a,3gp,3g2,mj2"
     std::vector<Stream> streams;
 
     // The first stream of `type`; cover pictures do not count as video.
@@ -90,7 +91,10 @@ struct Plan {
     long expectedFrames = 0;
     double frameRate = 0;
     bool sound = false; // the output must hold sound
-    std::string error;  // the run cannot be made; nothing was started
+    // A clip of the reference's form that a join can read as it is: the intermediate is a link to it,
+    // and no ffmpeg runs.
+    std::string linkTo;
+    std::string error; // the run cannot be made; nothing was started
 };
 
 // The descriptor on which ffmpeg finds a joining run's list.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -321,27 +322,41 @@ int main(int argc, char** argv) {
     if (!plan.error.empty())
         return fail(1, plan.error);
 
-    // What stands at the output path before ffmpeg starts: a failure removes only what ffmpeg wrote.
+    // What stands at the output path before ffmpeg starts: a failure removes only what ffmpeg wrote (or
+    // the link kelto made).
     struct stat before = {};
-    const bool existed = stat(options.output.c_str(), &before) == 0;
-    const int list = plan.list.empty() ? -1 : listFile(plan.list);
-    if (!plan.list.empty() && list < 0)
-        return fail(1, std::string("cannot hold the list of inputs: ") + std::strerror(errno));
-    const int chapters = plan.chapters.empty() ? -1 : listFile(plan.chapters);
-    if (!plan.chapters.empty() && chapters < 0)
-        return fail(1, std::string("cannot hold the chapters: ") + std::strerror(errno));
-    Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments, list, chapters);
-    for (int fd : {list, chapters})
-        if (fd >= 0)
-            close(fd);
-    if (child.pid < 0)
-        return fail(1, "cannot start ffmpeg");
+    const bool existed = lstat(options.output.c_str(), &before) == 0;
     kelto::Progress progress;
     std::string errorText;
-    const int status = finish(child, errorText, [&](const std::string& line) {
-        if (kelto::readProgressLine(line, progress))
-            say(encoder_lines::positionLine(progress.seconds));
-    });
+    int status = 0;
+    if (!plan.linkTo.empty()) {
+        // The clip itself, linked from the job's folder: nothing is written but the link.
+        char* absolute = realpath(plan.linkTo.c_str(), nullptr);
+        const std::string target = absolute ? absolute : plan.linkTo;
+        std::free(absolute);
+        unlink(options.output.c_str());
+        if (symlink(target.c_str(), options.output.c_str()) != 0)
+            return fail(1, "cannot link " + options.output + " to " + target + ": " + std::strerror(errno));
+        progress.frame = plan.expectedFrames;
+        say(encoder_lines::positionLine(plan.expectedFrames / plan.frameRate));
+    } else {
+        const int list = plan.list.empty() ? -1 : listFile(plan.list);
+        if (!plan.list.empty() && list < 0)
+            return fail(1, std::string("cannot hold the list of inputs: ") + std::strerror(errno));
+        const int chapters = plan.chapters.empty() ? -1 : listFile(plan.chapters);
+        if (!plan.chapters.empty() && chapters < 0)
+            return fail(1, std::string("cannot hold the chapters: ") + std::strerror(errno));
+        Child child = spawn("ffmpeg", KELTO_FFMPEG, plan.arguments, list, chapters);
+        for (int fd : {list, chapters})
+            if (fd >= 0)
+                close(fd);
+        if (child.pid < 0)
+            return fail(1, "cannot start ffmpeg");
+        status = finish(child, errorText, [&](const std::string& line) {
+            if (kelto::readProgressLine(line, progress))
+                say(encoder_lines::positionLine(progress.seconds));
+        });
+    }
 
     std::string reason;
     kelto::Media output;
@@ -354,9 +369,12 @@ int main(int argc, char** argv) {
         // ffmpeg exits with 0 when the end of its output cannot be written (a full disk).
         const std::string detail = kelto::tellingLine(errorText);
         reason = "ffmpeg failed" + (detail.empty() ? std::string() : ": " + detail);
-    } else if (!probe(options.output, output, reason, false)) {
+    } else if (plan.linkTo.empty() && !probe(options.output, output, reason, false)) {
         reason = "cannot read the output: " + reason;
     } else {
+        // A link leads to the clip, probed already.
+        if (!plan.linkTo.empty())
+            output = inputs.front();
         reason = kelto::verdict(plan, progress, output, plan.sound);
     }
     std::optional<double> audioSeconds;
@@ -368,7 +386,7 @@ int main(int argc, char** argv) {
     if (!reason.empty()) {
         // Nothing half written stays behind; a file ffmpeg never touched stays as it was.
         struct stat after = {};
-        if (stat(options.output.c_str(), &after) == 0 &&
+        if (lstat(options.output.c_str(), &after) == 0 &&
             (!existed || after.st_ino != before.st_ino || after.st_size != before.st_size ||
              after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
             unlink(options.output.c_str());

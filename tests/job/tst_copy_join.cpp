@@ -51,6 +51,9 @@ private slots:
             {"b.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"c.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"odd.avi", "mpeg4 - 25 640x480 seconds=1.3"},
+            // A camera's MPEG transport stream, whose times start late.
+            {"d.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
+            {"e.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"first.wmv", "wmv2 wmav2 25 176x144 seconds=1.3"},
         };
         for (const auto& [name, text] : clips) {
@@ -68,6 +71,7 @@ private slots:
         QTest::addColumn<QStringList>("clips");
         QTest::addColumn<QString>("fitted");
         dataRow("three of one form, MP4", CopyMp4, QStringList{"a.mp4", "b.mp4", "c.mp4"}, QString());
+        dataRow("transport streams, MKV", CopyMkv, QStringList{"d.mts", "e.mts"}, QString());
         dataRow("one of another form without sound, MKV", CopyMkv, QStringList{"a.mp4", "odd.avi", "b.mp4", "c.mp4"},
                 QStringLiteral("odd.avi"));
         dataRow("re-encoding profile", QStringLiteral("Any device MP4 (H.264 + AAC)"), QStringList{"odd.avi", "a.mp4"},
