@@ -13,24 +13,11 @@ namespace {
 const QString CopyMp4 = QStringLiteral("Original quality MP4 (no re-encoding)");
 const QString CopyMkv = QStringLiteral("Original quality MKV (no re-encoding)");
 
-// The chapters of `path` as ffprobe reads them back: each one's title and start in seconds.
-QList<std::pair<QString, double>> chaptersOf(const QString& path) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_chapters", "-of", "compact", path});
-    probe.waitForFinished(-1);
-    QList<std::pair<QString, double>> chapters;
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("chapter|"))
-            continue;
-        chapters.append(std::pair<QString, double>());
-        for (const QByteArray& field : line.split('|')) {
-            if (field.startsWith("start_time="))
-                chapters.last().second = field.mid(11).toDouble();
-            else if (field.startsWith("tag:title="))
-                chapters.last().first = QString::fromUtf8(field.mid(10));
-        }
-    }
-    return chapters;
+// What `program` (ffmpeg or ffprobe) writes with `arguments`; empty when it fails.
+QByteArray output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, QStringList{"-v", "error"} + arguments);
+    return process.waitForFinished(-1) && process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }
 } // namespace
 
@@ -93,22 +80,21 @@ private slots:
         w.runJob();
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QCOMPARE(w.statuses(), QStringList(clips.size(), StatusComplete));
-        const QString output = w.output()->text();
-        const MarkerReading reading = ReadMarkers(output);
+        const MarkerReading reading = ReadMarkers(w.output()->text());
         const QString verdict = JoinVerdict(reading, inputs);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict + QLatin1Char('\n') + reading.describe()));
 
         // Each row's chapter starts where its clip does, within a picture, named after the clip.
-        const QList<std::pair<QString, double>> chapters = chaptersOf(output);
+        const QStringList chapters =
+            QString::fromUtf8(output("ffprobe", {"-show_entries", "chapter=start_time:chapter_tags=title", "-of",
+                                                 "csv=p=0", w.output()->text()}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(chapters.size(), clips.size());
         double start = 0;
         for (int i = 0; i < clips.size(); ++i) {
-            QCOMPARE(chapters[i].first, clips[i].section(QLatin1Char('.'), 0, 0));
-            QVERIFY2(std::abs(chapters[i].second - start) <= 0.04,
-                     qPrintable(QStringLiteral("chapter %1 starts at %2 s, its clip at %3 s")
-                                    .arg(i)
-                                    .arg(chapters[i].second)
-                                    .arg(start)));
+            const QStringList chapter = chapters[i].split(QLatin1Char(','));
+            QCOMPARE(chapter.value(1), clips[i].section(QLatin1Char('.'), 0, 0));
+            QVERIFY2(std::abs(chapter[0].toDouble() - start) <= 0.04, qPrintable(chapters[i]));
             start += inputs[i].seconds;
         }
         if (fitted == QStringLiteral("all"))
@@ -116,7 +102,7 @@ private slots:
 
         // The copied clips' pictures bit for bit; the fitted one's count is what remains.
         QString error;
-        const QStringList joined = FrameHashes(output, error);
+        const QStringList joined = FrameHashes(w.output()->text(), error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QList<QStringList> sources;
         qsizetype copied = 0;
@@ -146,15 +132,12 @@ private slots:
         QFETCH(int, rotation);
         const QString turned = m_clips.filePath(QStringLiteral("turned%1.mp4").arg(rotation));
         const QString corner = m_clips.filePath(QStringLiteral("corner.avi"));
-        QProcess ffmpeg;
-        for (const QStringList& arguments :
-             {QStringList{"-i", m_clips.filePath(QStringLiteral("a.mp4")), "-c", "copy", "-metadata:s:v:0",
-                          QStringLiteral("rotate=%1").arg(rotation), turned},
-              QStringList{"-f", "lavfi", "-i", "color=black:size=320x240:rate=25,drawbox=w=80:h=60:color=white:t=fill",
-                          "-t", "1", "-c:v", "mpeg4", "-q:v", "2", corner}}) {
-            ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-            QVERIFY(ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0);
-        }
+        output("ffmpeg", {"-y", "-i", m_clips.filePath(QStringLiteral("a.mp4")), "-c", "copy", "-metadata:s:v:0",
+                          QStringLiteral("rotate=%1").arg(rotation), turned});
+        output("ffmpeg",
+               {"-y", "-f", "lavfi", "-i", "color=black:size=320x240:rate=25,drawbox=w=80:h=60:color=white:t=fill",
+                "-t", "1", "-c:v", "mpeg4", "-q:v", "2", corner});
+        QVERIFY(QFileInfo::exists(turned) && QFileInfo::exists(corner));
         Window w(Window::Real);
         w.selectProfile(CopyMp4, QStringLiteral(".mp4"));
         w.main->AddTaskFile(turned);
@@ -162,14 +145,11 @@ private slots:
         w.runJob();
         QCOMPARE(w.statuses(), QStringList(2, StatusComplete));
         // Shown 240 wide and 320 high, the 4:3 picture fills the middle 180 rows; its four quarters.
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-ss", "1.8", "-i", w.output()->text(), "-frames:v", "1", "-vf",
-                      "crop=240:180:0:70,scale=2:2,format=gray", "-f", "rawvideo", "-"});
-        QVERIFY(ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0);
-        const QByteArray quarters = ffmpeg.readAllStandardOutput();
-        QCOMPARE(quarters.size(), 4);
-        QVERIFY2(uchar(quarters[0]) > 40 && uchar(quarters[1]) < 20 && uchar(quarters[2]) < 20 &&
-                     uchar(quarters[3]) < 20,
+        const QByteArray quarters =
+            output("ffmpeg", {"-ss", "1.8", "-i", w.output()->text(), "-frames:v", "1", "-vf",
+                              "crop=240:180:0:70,scale=2:2,format=gray", "-f", "rawvideo", "-"});
+        QVERIFY2(quarters.size() == 4 && uchar(quarters[0]) > 40 && uchar(quarters[1]) < 20 &&
+                     uchar(quarters[2]) < 20 && uchar(quarters[3]) < 20,
                  quarters.toHex(' ').constData());
     }
 

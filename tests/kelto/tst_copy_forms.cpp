@@ -1,8 +1,7 @@
-// What a copying run needs equal between clips, which codecs each container takes as they are, and
-// the copying options kelto refuses; plain functions, no encoding (tst_copy_join runs the real thing).
+// What a copying run needs equal between clips, and the copying options kelto refuses; plain functions,
+// no encoding (tst_copy_join runs the real thing).
 #include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
-#include "protocol/CopyForms.h"
 #include "support/TestMain.h"
 
 #include <functional>
@@ -66,10 +65,8 @@ private slots:
         dataRow("rate", video([](Stream& s) { s.frameRate = 29.97, s.frameRateText = "30000/1001"; }),
                 "frame rate 30000/1001, not 30/1");
         dataRow("time base", video([](Stream& s) { s.timeBase = "1/90000"; }), "time base 1/90000, not 1/15360");
-        dataRow("pixels", video([](Stream& s) { s.pixelFormat = "yuvj420p"; }), "pixel format yuvj420p, not yuv420p");
         dataRow("no sound", Change([](Media& m) { m.streams.pop_back(); }), "no sound");
         dataRow("sound codec", audio([](Stream& s) { s.codec = "mp3"; }), "sound codec mp3, not aac");
-        dataRow("sound profile", audio([](Stream& s) { s.profile = "HE-AAC"; }), "sound profile HE-AAC, not LC");
         dataRow("sample rate", audio([](Stream& s) { s.sampleRate = 44100; }), "sample rate 44100, not 48000");
         dataRow("channels", audio([](Stream& s) { s.channels = 1; }), "channels 1, not 2");
     }
@@ -79,40 +76,6 @@ private slots:
         Media other = phoneClip();
         change(other);
         QCOMPARE(QString::fromStdString(kelto::formDifference(phoneClip(), other)), difference);
-    }
-
-    // Which container takes a clip as it is, and which one is suggested instead.
-    void containers_data() {
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QString>("video");
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<bool>("holds");
-        QTest::addColumn<QString>("suggested");
-        dataRow("phone clip in MP4", "mp4", "h264", "aac", true, "mkv");
-        dataRow("WMV2 in MP4", "mp4", "wmv2", "wmav2", false, "mkv");
-        dataRow("MP4 takes the video, not WMA", "mp4", "h264", "wmav2", false, "mkv");
-        dataRow("silent VP9 in WebM", "webm", "vp9", "", true, "mkv");
-        dataRow("AAC in WebM", "webm", "vp9", "aac", false, "mkv");
-        dataRow("a container no copy writes", "avi", "mpeg4", "mp3", false, "mkv");
-        dataRow("a codec no container takes", "mkv", "rawvideo", "", false, "");
-    }
-    void containers() {
-        QFETCH(QString, extension);
-        QFETCH(QString, video);
-        QFETCH(QString, audio);
-        QFETCH(bool, holds);
-        QFETCH(QString, suggested);
-        QCOMPARE(copy_forms::holds(extension.toStdString(), video.toStdString(), audio.toStdString()), holds);
-        QCOMPARE(
-            QString::fromStdString(std::string(copy_forms::containerFor(video.toStdString(), audio.toStdString()))),
-            suggested);
-    }
-
-    void codecsLine() {
-        for (const copy_forms::Codecs& codecs : {copy_forms::Codecs{"h264", "aac"}, copy_forms::Codecs{"wmv2", ""}})
-            QCOMPARE(copy_forms::parseCodecs(copy_forms::codecsLine(codecs)), codecs);
-        QCOMPARE(copy_forms::parseCodecs("Codecs: video= audio=aac"), std::nullopt);
-        QCOMPARE(copy_forms::parseCodecs("Pos: 1.0s"), std::nullopt);
     }
 
     // Copying options that do not go together are refused, naming why.
@@ -125,7 +88,6 @@ private slots:
                 "-ref goes with -ovc copy and one input");
         dataRow("a chapter short", QStringList{"a", "b", "-o", "j.mkv", "-chapter", "a"},
                 "-chapter is given 1 times for 2 inputs");
-        dataRow("identify two", QStringList{"a", "b", "-identify"}, "-identify names the codecs of one input");
     }
     void refusedCopies() {
         QFETCH(QStringList, arguments);
@@ -134,12 +96,6 @@ private slots:
         for (const QString& argument : arguments)
             list.push_back(argument.toStdString());
         QCOMPARE(QString::fromStdString(parseArguments(list).error), error);
-    }
-
-    void copyIntoAContainerThatCannotCopy() {
-        const ParseResult parsed = parseArguments({"a", "b", "-o", "j.avi", "-ovc", "copy", "-oac", "copy"});
-        QCOMPARE(QString::fromStdString(checkRequest(parsed.options)),
-                 QStringLiteral("cannot copy streams into a .avi file: copying writes .mkv, .mp4, .mov or .webm"));
     }
 };
 

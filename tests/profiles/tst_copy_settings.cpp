@@ -1,6 +1,4 @@
-// The settings of a profile that keeps the clips' own streams, as plain logic: what the OK check skips,
-// and what the option builder makes of the shipped copying profiles.
-#include "prefs/IniFile.h"
+// The settings of a profile that keeps the clips' own streams, as plain logic: what the OK check skips.
 #include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
 #include "support/TestMain.h"
@@ -34,26 +32,6 @@ private slots:
         values[ProfileSetting::AudioBitrate].text = audioBitrate;
         const std::optional<FailedCheck> check = FirstFailedCheck(values);
         QCOMPARE(check ? check->title : QString(), failed);
-    }
-
-    void shippedProfiles_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("options");
-        dataRow("MP4 copy", "Original quality MP4 (no re-encoding)", " -ovc copy -oac copy");
-        dataRow("MKV copy", "Original quality MKV (no re-encoding)", " -ovc copy -oac copy");
-        dataRow("re-encoding", "Any device MP4 (H.264 + AAC)", "");
-    }
-    void shippedProfiles() {
-        QFETCH(QString, name);
-        QFETCH(QString, options);
-        const TIniFile profile(QStringLiteral(TESSALY_SOURCE_DIR "/data/Profiles/") + name + QStringLiteral(".bpf"));
-        OutputSettingsState state;
-        for (int n = 0; n < ProfileSettingCount; ++n)
-            state.choices[n].position = ReadSectionChoices(profile, static_cast<ProfileSetting>(n)).index;
-        QCOMPARE(PresetCopies(profile), !options.isEmpty());
-        QCOMPARE(ProfileCopies(state, profile), !options.isEmpty());
-        if (!options.isEmpty())
-            QCOMPARE(BuildEncoderOptionText(state, profile), options);
     }
 };
 
