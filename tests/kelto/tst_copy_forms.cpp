@@ -10,29 +10,22 @@ using testing::dataRow;
 using namespace kelto;
 
 namespace {
-// A phone's clip: H.264 High 3.1, 1280x720 at 30 fps, AAC LC 48000 Hz stereo.
+// A phone's clip as ffprobe describes it: H.264 High 3.1, 1280x720 at 30 fps, AAC LC 48000 Hz stereo.
 Media phoneClip() {
-    Media media;
-    Stream video;
-    video.type = "video";
-    video.codec = "h264";
-    video.profile = "High";
-    video.level = 31;
-    video.width = 1280;
-    video.height = 720;
-    video.frameRate = 30;
-    video.frameRateText = "30/1";
-    video.timeBase = "1/15360";
-    video.pixelFormat = "yuv420p";
-    Stream audio;
-    audio.index = 1;
-    audio.type = "audio";
-    audio.codec = "aac";
-    audio.profile = "LC";
-    audio.sampleRate = 48000;
-    audio.channels = 2;
-    media.streams = {video, audio};
-    return media;
+    return parseProbe(R"(streams.stream.0.codec_type="video"
+streams.stream.0.codec_name="h264"
+streams.stream.0.profile="High"
+streams.stream.0.level=31
+streams.stream.0.width=1280
+streams.stream.0.height=720
+streams.stream.0.avg_frame_rate="30/1"
+streams.stream.0.time_base="1/15360"
+streams.stream.0.pix_fmt="yuv420p"
+streams.stream.1.codec_type="audio"
+streams.stream.1.codec_name="aac"
+streams.stream.1.profile="LC"
+streams.stream.1.sample_rate="48000"
+streams.stream.1.channels=2)");
 }
 
 using Change = std::function<void(Media&)>;
