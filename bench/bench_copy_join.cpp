@@ -1,9 +1,10 @@
 // Joining without re-encoding: four 1920x1080 marker clips of one form (H.264 High, AAC), 20 s each,
 // through the main window's Start under the MP4 copying profile, against the first re-encoding
-// profile of the list on the same clips and against one `ffmpeg -f concat -c copy` on them; the
-// encoder's peak memory over the job's runs; the copying job on four 1-second clips, which is what it
-// costs whatever the clips' length; and all of it again with the third clip of another form (MPEG-4
-// 640x480 at 25 fps in AVI). Not a test: only figures.
+// profile of the list on the same clips and against one `ffmpeg -f concat -c copy` on them (sound
+// copied, and sound encoded once as the job does); the encoder's peak memory over the job's runs; the
+// copying job on four 1-second clips, which is what it costs whatever the clips' length; and all of it
+// again with the third clip of another form (MPEG-4 640x480 at 25 fps in AVI). Not a test: only
+// figures.
 //
 //   bench_copy_join [repeats] [clip-seconds]   (clips are made once into ~/.cache/tessaly-bench/)
 
@@ -136,7 +137,9 @@ long encoderPeakKb(const QString& encoder, const QStringList& inputs, const QStr
     return peak;
 }
 
-double concatCopy(const QStringList& inputs, const QString& work) {
+// One ffmpeg joining the clips with its concat reader, the pictures copied; the sound copied as well,
+// or (`soundOnce`) encoded once as the copying job does.
+double concatCopy(const QStringList& inputs, const QString& work, bool soundOnce) {
     const QString list = work + QStringLiteral("/list.txt");
     QFile file(list);
     if (!file.open(QIODevice::WriteOnly))
@@ -144,8 +147,10 @@ double concatCopy(const QStringList& inputs, const QString& work) {
     for (const QString& input : inputs)
         file.write("file '" + input.toUtf8() + "'\n");
     file.close();
-    return run(QStringLiteral("ffmpeg"), {"-v", "error", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", list,
-                                          "-c", "copy", work + QStringLiteral("/concat.mp4")});
+    return run(QStringLiteral("ffmpeg"),
+               QStringList{"-v", "error", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy"} +
+                   (soundOnce ? QStringList{"-c:a", "aac", "-b:a", "192k"} : QStringList()) +
+                   QStringList{work + QStringLiteral("/concat.mp4")});
 }
 
 double median(std::vector<double> values) {
@@ -159,22 +164,28 @@ void measure(const char* name, const QStringList& inputs, const QStringList& tin
     encoderFolder.linkEncoder();
     const QString encoder = encoderFolder.path(QStringLiteral("kelto.dll"));
     QTemporaryDir work;
-    std::vector<double> copying, concat, fixed;
+    std::vector<double> copying, concat, concatSound, fixed;
     for (int r = 0; r < repeats; ++r) {
         copying.push_back(job(CopyProfile, inputs, work.filePath(QStringLiteral("copy.mp4"))));
-        concat.push_back(concatCopy(inputs, work.path()));
+        concat.push_back(concatCopy(inputs, work.path(), false));
+        concatSound.push_back(concatCopy(inputs, work.path(), true));
         fixed.push_back(job(CopyProfile, tiny, work.filePath(QStringLiteral("tiny.mp4"))));
     }
     const double copy = median(copying);
     const double bare = median(concat);
+    const double bareSound = median(concatSound);
     const double startUp = median(fixed);
-    std::printf("%s: copying job %.3f s, ffmpeg concat -c copy %.3f s, copying job on 1-second clips %.3f s\n", name,
-                copy, bare, startUp);
+    std::printf("%s: copying job %.3f s, ffmpeg concat -c copy %.3f s (sound encoded once %.3f s), copying job on "
+                "1-second clips %.3f s\n",
+                name, copy, bare, bareSound, startUp);
     const QString prefix = QString::fromLatin1(name);
     BenchReport(qPrintable(prefix + ": copying job"), copy, "s", "");
     BenchReport(qPrintable(prefix + ": ffmpeg concat -c copy"), bare, "s", "");
+    BenchReport(qPrintable(prefix + ": ffmpeg concat, sound encoded once"), bareSound, "s", "");
     BenchReport(qPrintable(prefix + ": copying job on 1 s clips (start-up)"), startUp, "s", "");
     BenchReport(qPrintable(prefix + ": (copying job - start-up) / concat"), (copy - startUp) / bare, "x", "<= 2");
+    BenchReport(qPrintable(prefix + ": (copying job - start-up) / concat, sound once"), (copy - startUp) / bareSound,
+                "x", "<= 2");
     BenchReport(qPrintable(prefix + ": encoder peak memory"), encoderPeakKb(encoder, inputs, work.path()) / 1024.0,
                 "MiB", "");
     if (reencode) {
