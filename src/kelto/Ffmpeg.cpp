@@ -319,6 +319,10 @@ Media parseProbe(const std::string& text) {
             Stream& s = streams[index];
             s.index = index;
             const std::string field = rest.substr(dot + 1);
+            if (field == "r_frame_rate" && parseRate(value) > 0 && parseRate(value) <= 240) {
+                s.baseRate = parseRate(value);
+                s.baseRateText = value;
+            }
             if (field == "codec_type")
                 s.type = value;
             else if (field == "codec_name")
@@ -653,15 +657,12 @@ std::vector<std::string> h264Form(const Stream& video) {
     return options;
 }
 
-// The time scale QuickTime gives a copied picture of time base 1/`den`: at least 10000.
-std::string movTimescale(const std::string& timeBase) {
-    const auto slash = timeBase.find('/');
-    long den = slash == std::string::npos ? 0 : std::atol(timeBase.c_str() + slash + 1);
-    if (den <= 0)
-        return {};
-    while (den < 10000)
-        den *= 2;
-    return std::to_string(den);
+// The time scale of the reference's pictures, which every QuickTime intermediate takes so that linked,
+// copied and re-encoded ones share one (QuickTime would otherwise raise a small one to 10000 or more).
+std::string timescaleOf(const Stream& video) {
+    const auto slash = video.timeBase.find('/');
+    const long den = slash == std::string::npos ? 0 : std::atol(video.timeBase.c_str() + slash + 1);
+    return den > 0 ? std::to_string(den) : std::string();
 }
 
 // The bitrate the join re-encodes the sound at: the reference's, within what keeps it clean.
@@ -714,7 +715,7 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
     const Stream& refVideo = *reference->first("video");
     const Stream* refAudio = reference->first("audio");
     const std::string muxer = copyIntermediateMuxer(*reference);
-    plan.frameRate = refVideo.frameRate > 0 ? refVideo.frameRate : 30;
+    plan.frameRate = refVideo.baseRate > 0 ? refVideo.baseRate : refVideo.frameRate > 0 ? refVideo.frameRate : 30;
     plan.sound = refAudio != nullptr;
     auto& args = plan.arguments;
     args = runStart();
@@ -724,7 +725,7 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         const Stream& video = *clip.first("video");
         plan.expectedFrames = video.packets > 0 ? video.packets : std::lround(clip.seconds("video") * plan.frameRate);
         const std::size_t streams = refAudio ? 2 : 1;
-        if (clip.formatName.rfind("mov,mp4", 0) == 0 && clip.streams.size() == streams &&
+        if (muxer == "mov" && clip.formatName.rfind("mov,mp4", 0) == 0 && clip.streams.size() == streams &&
             clip.streams[0].type == "video" && clip.streams[0].index == 0 && !clip.streams[0].attachedPicture &&
             (!refAudio || (clip.streams[1].type == "audio" && clip.streams[1].index == 1))) {
             plan.linkTo = options.inputs.front();
@@ -733,7 +734,10 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         args.insert(args.end(), {"-i", "file:" + options.inputs.front(), "-map", "0:v:0"});
         if (refAudio)
             args.insert(args.end(), {"-map", "0:a:0"});
-        args.insert(args.end(), {"-c", "copy", "-f", muxer, "-y", "file:" + options.output});
+        args.insert(args.end(), {"-c", "copy"});
+        if (muxer == "mov" && !timescaleOf(refVideo).empty())
+            args.insert(args.end(), {"-video_track_timescale", timescaleOf(refVideo)});
+        args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
         return plan;
     }
     // Of another form: re-encoded to exactly the reference's, shown upright and unsquashed inside the
@@ -745,7 +749,9 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
                      ", the form of the first clip " + options.reference;
         return plan;
     }
-    const std::string rate = refVideo.frameRate > 0 && refVideo.frameRate <= 240 ? refVideo.frameRateText : "30";
+    const std::string rate = refVideo.baseRate > 0                                 ? refVideo.baseRateText
+                             : refVideo.frameRate > 0 && refVideo.frameRate <= 240 ? refVideo.frameRateText
+                                                                                   : "30";
     const double sar = refVideo.sampleAspect > 0 ? refVideo.sampleAspect : 1;
     const bool turned = std::abs(refVideo.rotation) % 180 == 90;
     const int shownWidth = aligned(turned ? refVideo.height : refVideo.width * sar, 2);
@@ -775,8 +781,8 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         if (refAudio->codec.rfind("pcm_", 0) != 0 && refAudio->codec != "flac" && refAudio->codec != "alac")
             args.insert(args.end(), {"-b:a", soundBitrate(*refAudio)});
     }
-    if (muxer == "mov" && !movTimescale(refVideo.timeBase).empty())
-        args.insert(args.end(), {"-video_track_timescale", movTimescale(refVideo.timeBase)});
+    if (muxer == "mov" && !timescaleOf(refVideo).empty())
+        args.insert(args.end(), {"-video_track_timescale", timescaleOf(refVideo)});
     args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
     return plan;
 }
@@ -815,7 +821,7 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
         plan.error = "cannot write " + audio->codec + " sound";
         return plan;
     }
-    plan.frameRate = video.frameRate > 0 ? video.frameRate : 30;
+    plan.frameRate = video.baseRate > 0 ? video.baseRate : video.frameRate > 0 ? video.frameRate : 30;
     plan.sound = audio != nullptr;
     // Each intermediate starts where the one before ends, as ffmpeg's concat reader places them.
     std::vector<double> starts;
@@ -875,8 +881,8 @@ std::string formDifference(const Media& reference, const Media& clip) {
         return differs("sample aspect", decimal(theirs->sampleAspect, 3), decimal(ours->sampleAspect, 3));
     if (theirs->rotation != ours->rotation)
         return differs("rotation", std::to_string(theirs->rotation), std::to_string(ours->rotation));
-    if (std::abs(theirs->frameRate - ours->frameRate) > ours->frameRate * 0.001)
-        return differs("frame rate", theirs->frameRateText, ours->frameRateText);
+    if (std::abs(theirs->baseRate - ours->baseRate) > ours->baseRate * 0.001)
+        return differs("frame rate", theirs->baseRateText, ours->baseRateText);
     if (theirs->timeBase != ours->timeBase)
         return differs("time base", theirs->timeBase, ours->timeBase);
     if (theirs->pixelFormat != ours->pixelFormat)

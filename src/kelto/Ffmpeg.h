@@ -30,6 +30,10 @@ struct Stream {
     int rotation = 0;        // degrees the picture is turned when shown
     double frameRate = 0;
     std::string frameRateText; // as ffprobe wrote it, for example "30000/1001"
+    // The rate the stream's times are counted in (ffprobe's r_frame_rate): steadier than the average,
+    // which a container's edit of the start moves.
+    double baseRate = 0;
+    std::string baseRateText;
     int sampleRate = 0;
     int channels = 0;
     // What a copied join needs equal besides the above, as ffprobe names them.

@@ -18,6 +18,7 @@ streams.stream.0.profile="High"
 streams.stream.0.level=31
 streams.stream.0.width=1280
 streams.stream.0.height=720
+streams.stream.0.r_frame_rate="30/1"
 streams.stream.0.avg_frame_rate="30/1"
 streams.stream.0.time_base="1/15360"
 streams.stream.0.pix_fmt="yuv420p"
@@ -49,13 +50,15 @@ private slots:
         };
         dataRow("same form", Change([](Media&) {}), QString());
         dataRow("another bitrate", audio([](Stream& s) { s.bitRate = 96000; }), QString());
+        // A copy of a clip whose start QuickTime edits has another average rate, not another rate.
+        dataRow("average rate", video([](Stream& s) { s.frameRate = 30.75; }), QString());
         dataRow("codec", video([](Stream& s) { s.codec = "mpeg4"; }), "video codec mpeg4, not h264");
         dataRow("profile", video([](Stream& s) { s.profile = "Main"; }), "video profile Main, not High");
         dataRow("level", video([](Stream& s) { s.level = 40; }), "video level 40, not 31");
         dataRow("size", video([](Stream& s) { s.width = 640; }), "frame size 640x720, not 1280x720");
         dataRow("sample aspect", video([](Stream& s) { s.sampleAspect = 4.0 / 3; }), "sample aspect 1.333, not 1.000");
         dataRow("rotation", video([](Stream& s) { s.rotation = -90; }), "rotation -90, not 0");
-        dataRow("rate", video([](Stream& s) { s.frameRate = 29.97, s.frameRateText = "30000/1001"; }),
+        dataRow("rate", video([](Stream& s) { s.baseRate = 29.97, s.baseRateText = "30000/1001"; }),
                 "frame rate 30000/1001, not 30/1");
         dataRow("time base", video([](Stream& s) { s.timeBase = "1/90000"; }), "time base 1/90000, not 1/15360");
         dataRow("no sound", Change([](Media& m) { m.streams.pop_back(); }), "no sound");
