@@ -557,6 +557,62 @@ bool cutOff(const Stream& video) {
 } // namespace
 
 namespace {
+std::string sizeText(const Stream& video) {
+    return std::to_string(video.width) + "x" + std::to_string(video.height);
+}
+
+std::string differs(const std::string& what, const std::string& theirs, const std::string& ours) {
+    return what + " " + (theirs.empty() ? "unknown" : theirs) + ", not " + (ours.empty() ? "unknown" : ours);
+}
+
+// How the clip's pictures differ from the reference's in what a copied join needs equal.
+std::string pictureDifference(const Media& reference, const Media& clip) {
+    const Stream* ours = reference.first("video");
+    const Stream* theirs = clip.first("video");
+    if (!ours || !theirs)
+        return theirs ? "the first clip holds no picture" : "no picture";
+    if (theirs->codec != ours->codec)
+        return differs("video codec", theirs->codec, ours->codec);
+    if (theirs->profile != ours->profile)
+        return differs("video profile", theirs->profile, ours->profile);
+    if (theirs->level != ours->level)
+        return differs("video level", std::to_string(theirs->level), std::to_string(ours->level));
+    if (theirs->width != ours->width || theirs->height != ours->height)
+        return differs("frame size", sizeText(*theirs), sizeText(*ours));
+    if (std::abs(theirs->sampleAspect - ours->sampleAspect) > 0.001)
+        return differs("sample aspect", decimal(theirs->sampleAspect, 3), decimal(ours->sampleAspect, 3));
+    if (theirs->rotation != ours->rotation)
+        return differs("rotation", std::to_string(theirs->rotation), std::to_string(ours->rotation));
+    if (std::abs(theirs->baseRate - ours->baseRate) > ours->baseRate * 0.001)
+        return differs("frame rate", theirs->baseRateText, ours->baseRateText);
+    if (theirs->timeBase != ours->timeBase)
+        return differs("time base", theirs->timeBase, ours->timeBase);
+    if (theirs->pixelFormat != ours->pixelFormat)
+        return differs("pixel format", theirs->pixelFormat, ours->pixelFormat);
+    return {};
+}
+
+// How the clip's sound differs from the reference's; a reference without sound takes any.
+std::string soundDifference(const Media& reference, const Media& clip) {
+    const Stream* ours = reference.first("audio");
+    const Stream* theirs = clip.first("audio");
+    if (!ours)
+        return {};
+    if (!theirs)
+        return "no sound";
+    if (theirs->codec != ours->codec)
+        return differs("sound codec", theirs->codec, ours->codec);
+    if (theirs->profile != ours->profile)
+        return differs("sound profile", theirs->profile, ours->profile);
+    if (theirs->sampleRate != ours->sampleRate)
+        return differs("sample rate", std::to_string(theirs->sampleRate), std::to_string(ours->sampleRate));
+    if (theirs->channels != ours->channels)
+        return differs("channels", std::to_string(theirs->channels), std::to_string(ours->channels));
+    return {};
+}
+} // namespace
+
+namespace {
 
 bool carriesChapters(const std::string& muxer) {
     return muxer == "mp4" || muxer == "mov" || muxer == "matroska" || muxer == "webm";
@@ -671,10 +727,6 @@ std::string soundBitrate(const Stream& audio) {
     return std::to_string(std::clamp(rate, 128000L, 320000L));
 }
 
-std::string sizeText(const Stream& video) {
-    return std::to_string(video.width) + "x" + std::to_string(video.height);
-}
-
 std::string sarText(double sar) {
     const long num = std::lround(sar * 1000);
     return std::to_string(num) + "/1000";
@@ -715,11 +767,17 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
     const Stream& refVideo = *reference->first("video");
     const Stream* refAudio = reference->first("audio");
     const std::string muxer = copyIntermediateMuxer(*reference);
+    // Every QuickTime intermediate counts its pictures' times as the reference does.
+    const std::vector<std::string> timescale =
+        muxer == "mov" && !timescaleOf(refVideo).empty()
+            ? std::vector<std::string>{"-video_track_timescale", timescaleOf(refVideo)}
+            : std::vector<std::string>{};
     plan.frameRate = refVideo.baseRate > 0 ? refVideo.baseRate : refVideo.frameRate > 0 ? refVideo.frameRate : 30;
     plan.sound = refAudio != nullptr;
     auto& args = plan.arguments;
     args = runStart();
-    if (formDifference(*reference, clip).empty()) {
+    const bool samePicture = pictureDifference(*reference, clip).empty();
+    if (samePicture && soundDifference(*reference, clip).empty()) {
         // Of the reference's form: its own streams, copied. A QuickTime file that holds just them, in
         // the order of an intermediate's, is read by the join as it is.
         const Stream& video = *clip.first("video");
@@ -735,20 +793,43 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         if (refAudio)
             args.insert(args.end(), {"-map", "0:a:0"});
         args.insert(args.end(), {"-c", "copy"});
-        if (muxer == "mov" && !timescaleOf(refVideo).empty())
-            args.insert(args.end(), {"-video_track_timescale", timescaleOf(refVideo)});
+        args.insert(args.end(), timescale.begin(), timescale.end());
+        args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
+        return plan;
+    }
+    const FormEncoder* video = formEncoder(refVideo.codec);
+    const FormEncoder* audio = refAudio ? formEncoder(refAudio->codec) : nullptr;
+    if ((!samePicture && !video) || (refAudio && !audio)) {
+        plan.error = "cannot make " + options.inputs.front() + " into " +
+                     (!samePicture && !video ? refVideo.codec : refAudio->codec) + ", the form of the first clip " +
+                     options.reference;
+        return plan;
+    }
+    const int channels = refAudio && refAudio->channels > 0 ? refAudio->channels : 2;
+    const std::string layout =
+        refAudio && !refAudio->channelLayout.empty() ? refAudio->channelLayout : channelLayout(channels);
+    std::vector<std::string> soundForm;
+    if (refAudio) {
+        soundForm = {"-c:a", audio->encoder,          "-ar", std::to_string(refAudio->sampleRate),
+                     "-ac",  std::to_string(channels)};
+        if (refAudio->codec.rfind("pcm_", 0) != 0 && refAudio->codec != "flac" && refAudio->codec != "alac")
+            soundForm.insert(soundForm.end(), {"-b:a", soundBitrate(*refAudio)});
+    }
+    if (samePicture) {
+        // Only the sound differs: the pictures copied, the sound made the reference's, as long as they.
+        const double origin = std::max(0.0, clip.begin("video"));
+        const long samples = std::lround((clip.end("video") - origin) * refAudio->sampleRate);
+        plan.expectedFrames = clip.first("video")->packets;
+        args.insert(args.end(), {"-i", "file:" + options.inputs.front(), "-filter_complex",
+                                 conversionSound(clip, refAudio->sampleRate, layout, samples), "-map", "0:v:0", "-map",
+                                 "[aout]", "-c:v", "copy"});
+        args.insert(args.end(), soundForm.begin(), soundForm.end());
+        args.insert(args.end(), timescale.begin(), timescale.end());
         args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
         return plan;
     }
     // Of another form: re-encoded to exactly the reference's, shown upright and unsquashed inside the
     // reference's frame as it is shown, with sound of its form (silence where the clip has none).
-    const FormEncoder* video = formEncoder(refVideo.codec);
-    const FormEncoder* audio = refAudio ? formEncoder(refAudio->codec) : nullptr;
-    if (!video || (refAudio && !audio)) {
-        plan.error = "cannot make " + options.inputs.front() + " into " + (video ? refAudio->codec : refVideo.codec) +
-                     ", the form of the first clip " + options.reference;
-        return plan;
-    }
     const std::string rate = refVideo.baseRate > 0                                 ? refVideo.baseRateText
                              : refVideo.frameRate > 0 && refVideo.frameRate <= 240 ? refVideo.frameRateText
                                                                                    : "30";
@@ -759,9 +840,6 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
     const std::string fit = fitFilter(shownWidth, shownHeight) + unturn(refVideo.rotation) +
                             ",scale=" + std::to_string(refVideo.width) + ":" + std::to_string(refVideo.height) +
                             ",setsar=" + sarText(sar);
-    const int channels = refAudio && refAudio->channels > 0 ? refAudio->channels : 2;
-    const std::string layout =
-        refAudio && !refAudio->channelLayout.empty() ? refAudio->channelLayout : channelLayout(channels);
     std::string graph =
         conversionGraph(clip, options.inputs.front(), rate, fit,
                         refAudio ? std::optional(std::pair(refAudio->sampleRate, layout)) : std::nullopt, plan);
@@ -775,14 +853,8 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         const std::vector<std::string> form = h264Form(refVideo);
         args.insert(args.end(), form.begin(), form.end());
     }
-    if (refAudio) {
-        args.insert(args.end(), {"-c:a", audio->encoder, "-ar", std::to_string(refAudio->sampleRate), "-ac",
-                                 std::to_string(channels)});
-        if (refAudio->codec.rfind("pcm_", 0) != 0 && refAudio->codec != "flac" && refAudio->codec != "alac")
-            args.insert(args.end(), {"-b:a", soundBitrate(*refAudio)});
-    }
-    if (muxer == "mov" && !timescaleOf(refVideo).empty())
-        args.insert(args.end(), {"-video_track_timescale", timescaleOf(refVideo)});
+    args.insert(args.end(), soundForm.begin(), soundForm.end());
+    args.insert(args.end(), timescale.begin(), timescale.end());
     args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
     return plan;
 }
@@ -862,46 +934,8 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
 } // namespace
 
 std::string formDifference(const Media& reference, const Media& clip) {
-    const auto differs = [](const std::string& what, const std::string& theirs, const std::string& ours) {
-        return what + " " + (theirs.empty() ? "unknown" : theirs) + ", not " + (ours.empty() ? "unknown" : ours);
-    };
-    const Stream* ours = reference.first("video");
-    const Stream* theirs = clip.first("video");
-    if (!ours || !theirs)
-        return theirs ? "the first clip holds no picture" : "no picture";
-    if (theirs->codec != ours->codec)
-        return differs("video codec", theirs->codec, ours->codec);
-    if (theirs->profile != ours->profile)
-        return differs("video profile", theirs->profile, ours->profile);
-    if (theirs->level != ours->level)
-        return differs("video level", std::to_string(theirs->level), std::to_string(ours->level));
-    if (theirs->width != ours->width || theirs->height != ours->height)
-        return differs("frame size", sizeText(*theirs), sizeText(*ours));
-    if (std::abs(theirs->sampleAspect - ours->sampleAspect) > 0.001)
-        return differs("sample aspect", decimal(theirs->sampleAspect, 3), decimal(ours->sampleAspect, 3));
-    if (theirs->rotation != ours->rotation)
-        return differs("rotation", std::to_string(theirs->rotation), std::to_string(ours->rotation));
-    if (std::abs(theirs->baseRate - ours->baseRate) > ours->baseRate * 0.001)
-        return differs("frame rate", theirs->baseRateText, ours->baseRateText);
-    if (theirs->timeBase != ours->timeBase)
-        return differs("time base", theirs->timeBase, ours->timeBase);
-    if (theirs->pixelFormat != ours->pixelFormat)
-        return differs("pixel format", theirs->pixelFormat, ours->pixelFormat);
-    const Stream* ourSound = reference.first("audio");
-    const Stream* theirSound = clip.first("audio");
-    if (!ourSound)
-        return {};
-    if (!theirSound)
-        return "no sound";
-    if (theirSound->codec != ourSound->codec)
-        return differs("sound codec", theirSound->codec, ourSound->codec);
-    if (theirSound->profile != ourSound->profile)
-        return differs("sound profile", theirSound->profile, ourSound->profile);
-    if (theirSound->sampleRate != ourSound->sampleRate)
-        return differs("sample rate", std::to_string(theirSound->sampleRate), std::to_string(ourSound->sampleRate));
-    if (theirSound->channels != ourSound->channels)
-        return differs("channels", std::to_string(theirSound->channels), std::to_string(ourSound->channels));
-    return {};
+    const std::string picture = pictureDifference(reference, clip);
+    return picture.empty() ? soundDifference(reference, clip) : picture;
 }
 
 std::string copyIntermediateMuxer(const Media& reference) {

@@ -31,13 +31,14 @@ class TestCopyJoin : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
-        // Of one form, as one phone makes them (H.264 High with B-frames, AAC), and two of others, one
-        // without sound.
+        // Of one form, as one phone makes them (H.264 High with B-frames, AAC), one of another form
+        // without sound, and one whose sound alone differs.
         const QList<std::pair<const char*, const char*>> clips{
             {"a.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"b.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"c.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"odd.avi", "mpeg4 - 25 640x480 seconds=1.3"},
+            {"f.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p -ar 44100"},
             // A camera's MPEG transport stream, whose times start late.
             {"d.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"e.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
@@ -59,6 +60,8 @@ private slots:
         QTest::addColumn<QString>("fitted");
         dataRow("three of one form, MP4", CopyMp4, QStringList{"a.mp4", "b.mp4", "c.mp4"}, QString());
         dataRow("transport streams, MKV", CopyMkv, QStringList{"d.mts", "e.mts"}, QString());
+        // Only its sound is made again: its pictures are copied.
+        dataRow("one with sound at 44100 Hz, MP4", CopyMp4, QStringList{"a.mp4", "f.mp4"}, QString());
         dataRow("one of another form without sound, MKV", CopyMkv, QStringList{"a.mp4", "odd.avi", "b.mp4", "c.mp4"},
                 QStringLiteral("odd.avi"));
         dataRow("re-encoding profile", QStringLiteral("Any device MP4 (H.264 + AAC)"), QStringList{"odd.avi", "a.mp4"},
