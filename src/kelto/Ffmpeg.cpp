@@ -3,6 +3,7 @@
 #include "protocol/CopyForms.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,9 +169,9 @@ std::string audioCodecName(const Options& options) {
 double number(const std::string& text) {
     if (text.empty() || text == "N/A")
         return kNaN;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() ? kNaN : value;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error != std::errc() || end == text.data() ? kNaN : value;
 }
 
 // "HH:MM:SS.fraction", as Matroska keeps a stream's length.
@@ -183,10 +184,11 @@ double clockSeconds(const std::string& text) {
     return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
+// With a decimal point whatever the locale of the process (a test's may write commas).
 std::string decimal(double value, int digits = 6) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 // The rate the codec (and the container) can take that is nearest above `wanted`.
