@@ -22,6 +22,8 @@ trap 'rm -f "$RAW"' EXIT
 "$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
 # Every shipped profile at its preselected choices: job time, output size per minute and SSIM.
 "$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
+# Joining without re-encoding: four 1920x1080 clips of one form, then with one of another form.
+"$BUILD/bench/bench_copy_join" 3 "$CLIP_SECONDS" | tee -a "$RAW"
 # The encoder's peak memory joining 10, 100 and 300 rows, and the output's length against the rows'.
 "$BUILD/bench/bench_join_memory" | tee -a "$RAW"
 

@@ -10,6 +10,7 @@
 #include "base/Widgets.h"
 #include "job/Job.h"
 #include "platform/Errors.h"
+#include "platform/JobDesktop.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
@@ -514,6 +515,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     // Closing the window during a job ends the job at once: nothing runs on without its window.
+    DropPendingStart();
     if (m_job) {
         m_job->Close();
         ReleaseJob();

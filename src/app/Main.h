@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BusyState.h"
+#include "job/FirstClipCheck.h"
 #include "platform/Services.h"
 #include "tasks/TaskRecord.h"
 
@@ -204,6 +205,13 @@ private:
     void FolderAddChanged(bool running);
     // The request of Start, from the controls and the dialogs' controls.
     JobRequest GatherJobRequest() const;
+    // What Start does once the first clip is known to fit the output: the overwrite question, the
+    // job's folders, and the job.
+    void ContinueStart(JobRequest request);
+    // The profiles of the list that copy the clips' own streams, in list order.
+    QList<CopyProfile> CopyProfiles() const;
+    // Drops a Start that waits for the encoder to name the first clip's codecs.
+    void DropPendingStart();
     // Starts one job with its signals shown in the controls; the window is busy until it ends.
     void StartJob(JobRequest request);
     void JobEnded(const JobEnd& end);
@@ -217,6 +225,11 @@ private:
     // The running job, and the busy state it holds while it runs; both none while idle.
     std::unique_ptr<TJob> m_job;
     std::optional<TBusyState::Scope> m_jobBusy;
+    // A Start of a copying job waiting for the encoder to name the first clip's codecs, and the busy
+    // state it holds meanwhile; all none otherwise.
+    std::unique_ptr<FirstClipCheck> m_firstClipCheck;
+    std::optional<JobRequest> m_pendingStart;
+    std::optional<TBusyState::Scope> m_checkBusy;
     // What the desktop shows of the running job.
     std::unique_ptr<platform::JobOnDesktop> m_desktop;
     // The encoder's newest chunk, until the scratch text `Memo1` shows it; null when it does.

@@ -1,12 +1,17 @@
 #include "app/Main.h"
 
 #include "base/Paths.h"
+#include "base/ProgramInfo.h"
 #include "job/Job.h"
 #include "platform/JobDesktop.h"
+#include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
+#include "profiles/OptionBuilder.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileSections.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +61,52 @@ void TMainForm::tbtnStartClick() {
         inputs << row.FilePath;
     if (const std::optional<OutputRefusal> refusal = RefuseOutput(request.Output, written, inputs))
         return refuse(refusal->text, refusal->title);
+    if (!request.CopyStreams)
+        return ContinueStart(std::move(request));
 
+    // Whether the output can hold the first clip's streams as they are is known from the clip itself:
+    // the encoder names its codecs, and the window waits for nothing meanwhile.
+    m_checkBusy.emplace(m_busy, TBusyState::Work::Check);
+    m_pendingStart.emplace(std::move(request));
+    m_firstClipCheck = std::make_unique<FirstClipCheck>(this);
+    connect(m_firstClipCheck.get(), &FirstClipCheck::identified, this,
+            [this](const std::optional<copy_forms::Codecs>& codecs) {
+                JobRequest request = std::move(*m_pendingStart);
+                DropPendingStart();
+                const std::optional<JobMessage> refusal = codecs ? CopyRefusal(request.Rows.first().FilePath, *codecs,
+                                                                               request.OutputExtension, CopyProfiles())
+                                                                 : std::nullopt;
+                if (!refusal)
+                    return ContinueStart(std::move(request));
+                platform::MessageBox(this, refusal->Text, refusal->Title, refusal->Icon, platform::Ok);
+                cmbProfile->setFocus();
+            });
+    m_firstClipCheck->start(EncoderPath, m_pendingStart->Rows.first().FilePath);
+}
+
+void TMainForm::DropPendingStart() {
+    m_checkBusy.reset();
+    m_pendingStart.reset();
+    // It may be reporting right now.
+    if (m_firstClipCheck)
+        m_firstClipCheck.release()->deleteLater();
+}
+
+QList<CopyProfile> TMainForm::CopyProfiles() const {
+    QList<CopyProfile> profiles;
+    for (int i = 0; i < cmbProfile->count(); ++i) {
+        const TIniFile profile(ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/') +
+                               cmbProfile->itemText(i) + QStringLiteral(".bpf"));
+        if (PresetCopies(profile))
+            profiles.append(
+                {cmbProfile->itemText(i),
+                 QLatin1Char('.') + profile.ReadString(profile::MainSection, profile::TypeKey, profile::DefaultType)});
+    }
+    return profiles;
+}
+
+void TMainForm::ContinueStart(JobRequest request) {
+    const QString written = WrittenOutputPath(request.Output, request.OutputExtension, request.Rename);
     const QFileInfo existing(request.Output);
     if (existing.exists() && !existing.isDir() && SettingForm->Values().ask) {
         const QString text = QStringLiteral("The output file is existent. Do you want to continue and overwrite it? ") +
@@ -94,6 +144,7 @@ JobRequest TMainForm::GatherJobRequest() const {
     request.TurnOffAfterJob = settings.turnOff;
     request.EncoderPath = EncoderPath;
     request.SizeText = BuildOutputSize(ProfilePath());
+    request.CopyStreams = opSettingForm && ProfileCopies(opSettingForm->Values(), TIniFile(ProfilePath()));
     // Read from the profile only when the joining stage begins.
     request.OptionText = [this, profile = ProfilePath()] {
         return BuildEncoderOptions(profile);

@@ -9,7 +9,8 @@ class TBusyState : public QObject {
     Q_OBJECT
 
 public:
-    enum class Work { Job, FolderAdd };
+    // Check: Start asks the encoder about the first clip before the job begins.
+    enum class Work { Job, FolderAdd, Check };
 
     // Work in progress for the life of the scope; scopes may nest.
     class Scope {
@@ -26,7 +27,7 @@ public:
 
     [[nodiscard]] Scope Enter(Work work) { return Scope(*this, work); }
 
-    bool Idle() const { return m_jobs == 0 && m_folderAdds == 0; }
+    bool Idle() const { return m_jobs == 0 && m_folderAdds == 0 && m_checks == 0; }
     bool JobRunning() const { return m_jobs > 0; }
     bool FolderAddRunning() const { return m_folderAdds > 0; }
 
@@ -40,8 +41,9 @@ signals:
     void folderAddChanged(bool running);
 
 private:
-    int& Count(Work work) { return work == Work::Job ? m_jobs : m_folderAdds; }
+    int& Count(Work work) { return work == Work::Job ? m_jobs : work == Work::FolderAdd ? m_folderAdds : m_checks; }
 
     int m_jobs = 0;
     int m_folderAdds = 0;
+    int m_checks = 0;
 };

@@ -1,5 +1,7 @@
 #include "job/EncoderCommand.h"
 
+#include "base/Paths.h"
+
 namespace {
 QString quoted(const QString& path) {
     return QLatin1Char('"') + path + QLatin1Char('"');
@@ -30,7 +32,24 @@ EncoderCommand ConversionCommand(const QString& input, const QString& intermedia
     return command;
 }
 
-EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& output, const QString& optionText) {
+EncoderCommand CopyConversionCommand(const QString& input, const QString& intermediate, const QString& reference) {
+    EncoderCommand command;
+    command.arguments = QStringList{input,
+                                    QStringLiteral("-o"),
+                                    intermediate,
+                                    QStringLiteral("-ovc"),
+                                    QStringLiteral("copy"),
+                                    QStringLiteral("-oac"),
+                                    QStringLiteral("copy"),
+                                    QStringLiteral("-ref"),
+                                    reference};
+    command.text = QLatin1Char(' ') + quoted(input) + QStringLiteral(" -o ") + quoted(intermediate) +
+                   QStringLiteral(" -ovc copy -oac copy -ref ") + quoted(reference);
+    return command;
+}
+
+EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& output, const QString& optionText,
+                              const QStringList& titles) {
     EncoderCommand command;
     for (const QString& path : intermediates) {
         command.arguments << path;
@@ -39,5 +58,13 @@ EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& o
     command.arguments << QStringLiteral("-o") << output;
     command.arguments << optionText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     command.text += QStringLiteral(" -o ") + quoted(output) + QLatin1Char(' ') + optionText;
+    for (const QString& title : titles) {
+        command.arguments << QStringLiteral("-chapter") << title;
+        command.text += QStringLiteral(" -chapter ") + quoted(title);
+    }
     return command;
+}
+
+QString ChapterTitle(const QString& input) {
+    return NameWithoutExtension(FileNamePart(input));
 }

@@ -21,6 +21,16 @@ QString IntermediatePath(const QString& tempFolder, int index);
 // Conversion run of one input into its intermediate file, scaled to `sizeText` (for example 640:480).
 EncoderCommand ConversionCommand(const QString& input, const QString& intermediate, const QString& sizeText);
 
+// Conversion run of one input under a profile that copies the clips' own streams: its streams copied
+// into the intermediate when they are of the form of `reference` (the first row's input), else
+// re-encoded to exactly that form.
+EncoderCommand CopyConversionCommand(const QString& input, const QString& intermediate, const QString& reference);
+
 // Joining run of all intermediates, in order, into `output` with the profile's option text. The option
-// text is split at blanks; empty pieces are dropped.
-EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& output, const QString& optionText);
+// text is split at blanks; empty pieces are dropped. `titles`, one per intermediate, name the chapter
+// each row begins where the container carries chapters.
+EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& output, const QString& optionText,
+                              const QStringList& titles = {});
+
+// The title of a row's chapter: its file name without the extension.
+QString ChapterTitle(const QString& input);

@@ -114,8 +114,11 @@ void TJob::StartRow() {
     SetStatus(m_row, StatusConverting);
     emit convertingFileChanged(FileNamePart(record.FilePath));
     m_tracker.startRun();
+    const QString intermediate = IntermediatePath(m_request.Work.path(), m_row);
     m_run.start(m_request.EncoderPath,
-                ConversionCommand(record.FilePath, IntermediatePath(m_request.Work.path(), m_row), m_request.SizeText)
+                (m_request.CopyStreams
+                     ? CopyConversionCommand(record.FilePath, intermediate, m_request.Rows.first().FilePath)
+                     : ConversionCommand(record.FilePath, intermediate, m_request.SizeText))
                     .arguments);
 }
 
@@ -123,15 +126,18 @@ void TJob::StartJoin() {
     m_state = State::Joining;
     emit stageShown(JobStage::Joining);
     QStringList intermediates;
+    QStringList titles;
     for (int i = 0; i < m_rows; ++i) {
         SetStatus(i, StatusJoining);
         intermediates << IntermediatePath(m_request.Work.path(), i);
+        titles << ChapterTitle(m_request.Rows[i].FilePath);
     }
     // The joining position starts from nothing.
     m_tracker = PositionTracker(JobStage::Joining);
     m_tracker.startRun();
     const QString options = m_request.OptionText ? m_request.OptionText() : QString();
-    m_run.start(m_request.EncoderPath, JoiningCommand(intermediates, m_request.Working.path(), options).arguments);
+    m_run.start(m_request.EncoderPath,
+                JoiningCommand(intermediates, m_request.Working.path(), options, titles).arguments);
 }
 
 void TJob::RunChunk(const QByteArray& raw) {

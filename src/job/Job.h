@@ -46,6 +46,8 @@ struct JobRequest {
     QString EncoderPath;
     // The option builder's size text for the conversion runs.
     QString SizeText;
+    // The profile keeps the clips' own streams: each row is copied, or fitted to the first row's form.
+    bool CopyStreams = false;
     // The option text of the joining run, read from the profile when the joining stage begins.
     std::function<QString()> OptionText;
 };

@@ -1,6 +1,9 @@
 #include "kelto/Ffmpeg.h"
 
+#include "protocol/CopyForms.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +160,7 @@ std::string audioCodecName(const Options& options) {
     case AudioEncoder::Lavc:
         return options.audioCodec;
     case AudioEncoder::None:
+    case AudioEncoder::Copy:
         break;
     }
     return {};
@@ -165,9 +169,9 @@ std::string audioCodecName(const Options& options) {
 double number(const std::string& text) {
     if (text.empty() || text == "N/A")
         return kNaN;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() ? kNaN : value;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error != std::errc() || end == text.data() ? kNaN : value;
 }
 
 // "HH:MM:SS.fraction", as Matroska keeps a stream's length.
@@ -180,10 +184,11 @@ double clockSeconds(const std::string& text) {
     return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
+// With a decimal point whatever the locale of the process (a test's may write commas).
 std::string decimal(double value, int digits = 6) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 // The rate the codec (and the container) can take that is nearest above `wanted`.
@@ -273,9 +278,11 @@ std::vector<std::string> probeArguments(const std::string& path) {
     return {"-v",
             "error",
             "-show_entries",
-            "format=start_time,duration:stream=codec_type,codec_name,start_time,duration,nb_frames,width,height,"
+            "format=start_time,duration,format_name:stream=codec_type,codec_name,start_time,duration,nb_frames,width,"
+            "height,"
             "sample_aspect_ratio,"
-            "r_frame_rate,avg_frame_rate,sample_rate,channels:stream_tags=rotate,DURATION:stream_side_data=rotation:"
+            "r_frame_rate,avg_frame_rate,sample_rate,channels,profile,level,pix_fmt,time_base,channel_layout,bit_rate:"
+            "stream_tags=rotate,DURATION:stream_side_data=rotation:"
             "stream_disposition=attached_pic",
             "-of",
             "flat",
@@ -303,6 +310,8 @@ Media parseProbe(const std::string& text) {
             media.start = number(value);
         } else if (key == "format.duration") {
             media.duration = number(value);
+        } else if (key == "format.format_name") {
+            media.formatName = value;
         } else if (key.rfind("streams.stream.", 0) == 0) {
             const std::string rest = key.substr(15);
             const auto dot = rest.find('.');
@@ -312,6 +321,10 @@ Media parseProbe(const std::string& text) {
             Stream& s = streams[index];
             s.index = index;
             const std::string field = rest.substr(dot + 1);
+            if (field == "r_frame_rate" && parseRate(value) > 0 && parseRate(value) <= 240) {
+                s.baseRate = parseRate(value);
+                s.baseRateText = value;
+            }
             if (field == "codec_type")
                 s.type = value;
             else if (field == "codec_name")
@@ -343,6 +356,18 @@ Media parseProbe(const std::string& text) {
                 s.channels = std::atoi(value.c_str());
             else if (field == "nb_frames")
                 s.declaredFrames = std::atol(value.c_str());
+            else if (field == "profile")
+                s.profile = value;
+            else if (field == "level")
+                s.level = std::atoi(value.c_str());
+            else if (field == "pix_fmt")
+                s.pixelFormat = value;
+            else if (field == "time_base")
+                s.timeBase = value;
+            else if (field == "channel_layout")
+                s.channelLayout = value;
+            else if (field == "bit_rate")
+                s.bitRate = std::atol(value.c_str());
         }
     }
     for (auto& [index, stream] : streams)
@@ -412,6 +437,14 @@ std::string checkRequest(const Options& options) {
                "': the name must end in .avi, .mpg, .mpeg, .mp4, .mov, .mkv, .webm, .wmv, .asf or .flv";
     if (!options.videoCodec.empty() && !findVideoCodec(options.videoCodec))
         return "unknown video codec '" + options.videoCodec + "'";
+    if (options.videoCopy) {
+        // A copy writes the clips' own codecs; whether the container takes them is known once the
+        // clips are probed.
+        if (options.reference.empty() && !copy_forms::containerOf(extensionOf(options.output)))
+            return "cannot copy streams into a ." + extensionOf(options.output) +
+                   " file: copying writes .mkv, .mp4, .mov or .webm";
+        return {};
+    }
     const std::string sound = audioCodecName(options);
     if (options.audio != AudioEncoder::None && !findAudioCodec(sound))
         return "unknown sound codec '" + sound + "'";
@@ -489,6 +522,32 @@ std::string conversionSound(const Media& input, int rate, const std::string& lay
            ",atrim=end_sample=" + length + "[aout]";
 }
 
+// The input as a player shows it: from where its picture or its sound first plays, the first picture
+// shown from there on, the last one held while the sound goes on, and the sound (at the rate and
+// layout of `sound`) exactly as long as the picture. Adds the input to the plan's arguments and
+// returns the filter graph up to the picture's `fit`, without its output label.
+std::string conversionGraph(const Media& input, const std::string& path, const std::string& rate,
+                            const std::string& fit, std::optional<std::pair<int, std::string>> sound, Plan& plan) {
+    const double origin = std::max(0.0, std::fmin(input.begin("video"), input.begin("audio")));
+    const double picture = input.end("video") - origin;
+    const double heard = input.end("audio") - origin;
+    const double length = heard - picture > kHeldSoundMinimum ? heard : picture;
+    plan.frameRate = parseRate(rate);
+    plan.expectedFrames = std::max(1L, std::lround(length * plan.frameRate));
+    const double held = plan.expectedFrames / plan.frameRate - picture + 2 / plan.frameRate;
+    std::string graph =
+        "[0:" + std::to_string(input.first("video")->index) + "]fps=" + rate +
+        ":start_time=0,tpad=stop_mode=clone:" + "stop_duration=" + decimal(std::max(held, 2 / plan.frameRate)) +
+        ",trim=end_frame=" + std::to_string(plan.expectedFrames) + "," + fit;
+    if (sound)
+        graph = conversionSound(input, sound->first, sound->second,
+                                std::lround(plan.expectedFrames * sound->first / plan.frameRate)) +
+                ";" + graph;
+    if (origin > 0.001)
+        plan.arguments.insert(plan.arguments.end(), {"-ss", decimal(origin)});
+    plan.arguments.insert(plan.arguments.end(), {"-i", "file:" + path});
+    return graph;
+}
 } // namespace
 
 namespace {
@@ -499,8 +558,400 @@ bool cutOff(const Stream& video) {
 }
 } // namespace
 
-Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
+namespace {
+std::string sizeText(const Stream& video) {
+    return std::to_string(video.width) + "x" + std::to_string(video.height);
+}
+
+std::string differs(const std::string& what, const std::string& theirs, const std::string& ours) {
+    return what + " " + (theirs.empty() ? "unknown" : theirs) + ", not " + (ours.empty() ? "unknown" : ours);
+}
+
+// How the clip's pictures differ from the reference's in what a copied join needs equal.
+std::string pictureDifference(const Media& reference, const Media& clip) {
+    const Stream* ours = reference.first("video");
+    const Stream* theirs = clip.first("video");
+    if (!ours || !theirs)
+        return theirs ? "the first clip holds no picture" : "no picture";
+    if (theirs->codec != ours->codec)
+        return differs("video codec", theirs->codec, ours->codec);
+    if (theirs->profile != ours->profile)
+        return differs("video profile", theirs->profile, ours->profile);
+    if (theirs->level != ours->level)
+        return differs("video level", std::to_string(theirs->level), std::to_string(ours->level));
+    if (theirs->width != ours->width || theirs->height != ours->height)
+        return differs("frame size", sizeText(*theirs), sizeText(*ours));
+    if (std::abs(theirs->sampleAspect - ours->sampleAspect) > 0.001)
+        return differs("sample aspect", decimal(theirs->sampleAspect, 3), decimal(ours->sampleAspect, 3));
+    if (theirs->rotation != ours->rotation)
+        return differs("rotation", std::to_string(theirs->rotation), std::to_string(ours->rotation));
+    if (std::abs(theirs->baseRate - ours->baseRate) > ours->baseRate * 0.001)
+        return differs("frame rate", theirs->baseRateText, ours->baseRateText);
+    if (theirs->timeBase != ours->timeBase)
+        return differs("time base", theirs->timeBase, ours->timeBase);
+    if (theirs->pixelFormat != ours->pixelFormat)
+        return differs("pixel format", theirs->pixelFormat, ours->pixelFormat);
+    return {};
+}
+
+// How the clip's sound differs from the reference's; a reference without sound takes any.
+std::string soundDifference(const Media& reference, const Media& clip) {
+    const Stream* ours = reference.first("audio");
+    const Stream* theirs = clip.first("audio");
+    if (!ours)
+        return {};
+    if (!theirs)
+        return "no sound";
+    if (theirs->codec != ours->codec)
+        return differs("sound codec", theirs->codec, ours->codec);
+    if (theirs->profile != ours->profile)
+        return differs("sound profile", theirs->profile, ours->profile);
+    if (theirs->sampleRate != ours->sampleRate)
+        return differs("sample rate", std::to_string(theirs->sampleRate), std::to_string(ours->sampleRate));
+    if (theirs->channels != ours->channels)
+        return differs("channels", std::to_string(theirs->channels), std::to_string(ours->channels));
+    return {};
+}
+} // namespace
+
+namespace {
+
+bool carriesChapters(const std::string& muxer) {
+    return muxer == "mp4" || muxer == "mov" || muxer == "matroska" || muxer == "webm";
+}
+
+// A text as ffmpeg's metadata file takes it: '=', ';', '#', '\' and line breaks escaped.
+std::string metadataText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n')
+            escaped += '\\';
+        escaped += c == '\r' ? ' ' : c;
+    }
+    return escaped;
+}
+
+// One chapter per input, named by -chapter, from where the input starts to where the next one does;
+// given to ffmpeg as a second input on ChaptersDescriptor, where the container carries chapters.
+void addChapters(const Options& options, const std::string& muxer, const std::vector<double>& starts, double end,
+                 Plan& plan) {
+    if (options.chapters.empty() || !carriesChapters(muxer))
+        return;
+    plan.chapters = ";FFMETADATA1\n";
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const double until = i + 1 < starts.size() ? starts[i + 1] : end;
+        plan.chapters += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(std::lround(starts[i] * 1000)) +
+                         "\nEND=" + std::to_string(std::lround(until * 1000)) +
+                         "\ntitle=" + metadataText(options.chapters[i]) + "\n";
+    }
+    plan.arguments.insert(plan.arguments.end(),
+                          {"-f", "ffmetadata", "-i", "pipe:" + std::to_string(ChaptersDescriptor)});
+}
+
+// The encoder that makes each codec a clip may be copied in, for re-encoding a clip of another form
+// to the reference's, and what it needs to make it well.
+struct FormEncoder {
+    const char* codec; // as ffprobe names it
+    const char* encoder;
+    std::vector<std::string> quality;
+};
+
+const std::vector<FormEncoder>& formEncoders() {
+    static const std::vector<FormEncoder> encoders = {
+        // Headers that do not depend on the content, so they fit the copied clips' around them.
+        {"h264", "libx264", {"-preset", "veryfast", "-crf", "16", "-x264-params", "stitchable=1"}},
+        {"hevc", "libx265", {"-preset", "fast", "-crf", "18", "-x265-params", "log-level=error"}},
+        {"mpeg4", "mpeg4", {"-q:v", "2"}},
+        {"mpeg2video", "mpeg2video", {"-q:v", "2"}},
+        {"mpeg1video", "mpeg1video", {"-q:v", "2"}},
+        {"mjpeg", "mjpeg", {"-q:v", "2"}},
+        {"msmpeg4v2", "msmpeg4v2", {"-q:v", "2"}},
+        {"msmpeg4v3", "msmpeg4", {"-q:v", "2"}},
+        {"wmv1", "wmv1", {"-q:v", "2"}},
+        {"wmv2", "wmv2", {"-q:v", "2"}},
+        {"flv1", "flv", {"-q:v", "2"}},
+        {"vp8", "libvpx", {"-crf", "10", "-b:v", "20M", "-deadline", "good", "-cpu-used", "4"}},
+        {"vp9", "libvpx-vp9", {"-crf", "20", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1"}},
+        {"ffv1", "ffv1", {}},
+        {"aac", "aac", {}},
+        {"mp3", "libmp3lame", {}},
+        {"mp2", "mp2", {}},
+        {"ac3", "ac3", {}},
+        {"eac3", "eac3", {}},
+        {"opus", "libopus", {}},
+        {"vorbis", "libvorbis", {}},
+        {"flac", "flac", {}},
+        {"alac", "alac", {}},
+        {"wmav2", "wmav2", {}},
+        {"pcm_s16le", "pcm_s16le", {}},
+        {"pcm_s16be", "pcm_s16be", {}},
+        {"pcm_s24le", "pcm_s24le", {}},
+    };
+    return encoders;
+}
+
+const FormEncoder* formEncoder(const std::string& codec) {
+    for (const FormEncoder& encoder : formEncoders())
+        if (codec == encoder.codec)
+            return &encoder;
+    return nullptr;
+}
+
+// The options that make an H.264 encoder write the reference's profile and level.
+std::vector<std::string> h264Form(const Stream& video) {
+    static const std::pair<const char*, const char*> profiles[] = {{"Constrained Baseline", "baseline"},
+                                                                   {"Baseline", "baseline"},
+                                                                   {"Main", "main"},
+                                                                   {"High", "high"},
+                                                                   {"High 10", "high10"},
+                                                                   {"High 4:2:2", "high422"},
+                                                                   {"High 4:4:4 Predictive", "high444"}};
+    std::vector<std::string> options;
+    for (const auto& [name, value] : profiles)
+        if (video.profile == name)
+            options = {"-profile:v", value};
+    if (video.level > 0)
+        options.insert(options.end(), {"-level:v", decimal(video.level / 10.0, 1)});
+    return options;
+}
+
+// The time scale of the reference's pictures, which every QuickTime intermediate takes so that linked,
+// copied and re-encoded ones share one (QuickTime would otherwise raise a small one to 10000 or more).
+std::string timescaleOf(const Stream& video) {
+    const auto slash = video.timeBase.find('/');
+    const long den = slash == std::string::npos ? 0 : std::atol(video.timeBase.c_str() + slash + 1);
+    return den > 0 ? std::to_string(den) : std::string();
+}
+
+// The bitrate the join re-encodes the sound at: the reference's, within what keeps it clean.
+std::string soundBitrate(const Stream& audio) {
+    const long rate = audio.bitRate > 0 ? audio.bitRate : 192000;
+    return std::to_string(std::clamp(rate, 128000L, 320000L));
+}
+
+std::string sarText(double sar) {
+    const long num = std::lround(sar * 1000);
+    return std::to_string(num) + "/1000";
+}
+
+// Turns an upright picture back the way the reference stores its pictures, which players then turn
+// by its rotation (as ffprobe states it: 90 is shown turned a quarter anticlockwise).
+std::string unturn(int rotation) {
+    switch (((rotation % 360) + 360) % 360) {
+    case 90:
+        return ",transpose=clock";
+    case 270:
+        return ",transpose=cclock";
+    case 180:
+        return ",hflip,vflip";
+    default:
+        return {};
+    }
+}
+
+std::vector<std::string> runStart() {
+    return {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
+            "-progress",    "pipe:1",   "-stats_period", "0.1"};
+}
+
+Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference) {
     Plan plan;
+    const Media& clip = inputs.front();
+    if (inputs.size() != 1 || !reference) {
+        plan.error = "a copying conversion takes one input and its reference";
+        return plan;
+    }
+    if (!clip.first("video") || !reference->first("video")) {
+        plan.error =
+            "input " + (clip.first("video") ? options.reference : options.inputs.front()) + " holds no picture";
+        return plan;
+    }
+    const Stream& refVideo = *reference->first("video");
+    const Stream* refAudio = reference->first("audio");
+    const std::string muxer = copyIntermediateMuxer(*reference);
+    // Every QuickTime intermediate counts its pictures' times as the reference does.
+    const std::vector<std::string> timescale =
+        muxer == "mov" && !timescaleOf(refVideo).empty()
+            ? std::vector<std::string>{"-video_track_timescale", timescaleOf(refVideo)}
+            : std::vector<std::string>{};
+    plan.frameRate = refVideo.baseRate > 0 ? refVideo.baseRate : refVideo.frameRate > 0 ? refVideo.frameRate : 30;
+    plan.sound = refAudio != nullptr;
+    auto& args = plan.arguments;
+    args = runStart();
+    const bool samePicture = pictureDifference(*reference, clip).empty();
+    if (samePicture && soundDifference(*reference, clip).empty()) {
+        // Of the reference's form: its own streams, copied. A QuickTime file that holds just them, in
+        // the order of an intermediate's, is read by the join as it is.
+        const Stream& video = *clip.first("video");
+        plan.expectedFrames = video.packets > 0 ? video.packets : std::lround(clip.seconds("video") * plan.frameRate);
+        const std::size_t streams = refAudio ? 2 : 1;
+        if (muxer == "mov" && clip.formatName.rfind("mov,mp4", 0) == 0 && clip.streams.size() == streams &&
+            clip.streams[0].type == "video" && clip.streams[0].index == 0 && !clip.streams[0].attachedPicture &&
+            (!refAudio || (clip.streams[1].type == "audio" && clip.streams[1].index == 1))) {
+            plan.linkTo = options.inputs.front();
+            return plan;
+        }
+        args.insert(args.end(), {"-i", "file:" + options.inputs.front(), "-map", "0:v:0"});
+        if (refAudio)
+            args.insert(args.end(), {"-map", "0:a:0"});
+        args.insert(args.end(), {"-c", "copy"});
+        args.insert(args.end(), timescale.begin(), timescale.end());
+        args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
+        return plan;
+    }
+    const FormEncoder* video = formEncoder(refVideo.codec);
+    const FormEncoder* audio = refAudio ? formEncoder(refAudio->codec) : nullptr;
+    if ((!samePicture && !video) || (refAudio && !audio)) {
+        plan.error = "cannot make " + options.inputs.front() + " into " +
+                     (!samePicture && !video ? refVideo.codec : refAudio->codec) + ", the form of the first clip " +
+                     options.reference;
+        return plan;
+    }
+    const int channels = refAudio && refAudio->channels > 0 ? refAudio->channels : 2;
+    const std::string layout =
+        refAudio && !refAudio->channelLayout.empty() ? refAudio->channelLayout : channelLayout(channels);
+    std::vector<std::string> soundForm;
+    if (refAudio) {
+        soundForm = {"-c:a", audio->encoder,          "-ar", std::to_string(refAudio->sampleRate),
+                     "-ac",  std::to_string(channels)};
+        if (refAudio->codec.rfind("pcm_", 0) != 0 && refAudio->codec != "flac" && refAudio->codec != "alac")
+            soundForm.insert(soundForm.end(), {"-b:a", soundBitrate(*refAudio)});
+    }
+    if (samePicture) {
+        // Only the sound differs: the pictures copied, the sound made the reference's, as long as they.
+        const double origin = std::max(0.0, clip.begin("video"));
+        const long samples = std::lround((clip.end("video") - origin) * refAudio->sampleRate);
+        plan.expectedFrames = clip.first("video")->packets;
+        args.insert(args.end(), {"-i", "file:" + options.inputs.front(), "-filter_complex",
+                                 conversionSound(clip, refAudio->sampleRate, layout, samples), "-map", "0:v:0", "-map",
+                                 "[aout]", "-c:v", "copy"});
+        args.insert(args.end(), soundForm.begin(), soundForm.end());
+        args.insert(args.end(), timescale.begin(), timescale.end());
+        args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
+        return plan;
+    }
+    // Of another form: re-encoded to exactly the reference's, shown upright and unsquashed inside the
+    // reference's frame as it is shown, with sound of its form (silence where the clip has none).
+    const std::string rate = refVideo.baseRate > 0                                 ? refVideo.baseRateText
+                             : refVideo.frameRate > 0 && refVideo.frameRate <= 240 ? refVideo.frameRateText
+                                                                                   : "30";
+    const double sar = refVideo.sampleAspect > 0 ? refVideo.sampleAspect : 1;
+    const bool turned = std::abs(refVideo.rotation) % 180 == 90;
+    const int shownWidth = aligned(turned ? refVideo.height : refVideo.width * sar, 2);
+    const int shownHeight = aligned(turned ? refVideo.width * sar : refVideo.height, 2);
+    const std::string fit = fitFilter(shownWidth, shownHeight) + unturn(refVideo.rotation) +
+                            ",scale=" + std::to_string(refVideo.width) + ":" + std::to_string(refVideo.height) +
+                            ",setsar=" + sarText(sar);
+    std::string graph =
+        conversionGraph(clip, options.inputs.front(), rate, fit,
+                        refAudio ? std::optional(std::pair(refAudio->sampleRate, layout)) : std::nullopt, plan);
+    graph += ",format=" + (refVideo.pixelFormat.empty() ? std::string("yuv420p") : refVideo.pixelFormat) + "[vout]";
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[vout]"});
+    if (refAudio)
+        args.insert(args.end(), {"-map", "[aout]"});
+    args.insert(args.end(), {"-c:v", video->encoder});
+    args.insert(args.end(), video->quality.begin(), video->quality.end());
+    if (refVideo.codec == "h264") {
+        const std::vector<std::string> form = h264Form(refVideo);
+        args.insert(args.end(), form.begin(), form.end());
+    }
+    args.insert(args.end(), soundForm.begin(), soundForm.end());
+    args.insert(args.end(), timescale.begin(), timescale.end());
+    args.insert(args.end(), {"-f", muxer, "-y", "file:" + options.output});
+    return plan;
+}
+
+Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
+    Plan plan;
+    const Media& lead = inputs.front();
+    for (std::size_t i = 0; i < inputs.size() && plan.error.empty(); ++i) {
+        // A fitted intermediate holds its pictures turned as the first one's are stored, without the
+        // turn written down: the output shows them all with the first one's.
+        Media turned = inputs[i];
+        for (Stream& stream : turned.streams)
+            stream.rotation = lead.first("video") ? lead.first("video")->rotation : 0;
+        if (!inputs[i].first("video"))
+            plan.error = "input " + options.inputs[i] + " holds no picture";
+        else if (const std::string difference = formDifference(lead, turned); !difference.empty())
+            plan.error = "cannot join " + options.inputs[i] + " after " + options.inputs.front() +
+                         " without re-encoding: " + difference;
+        else if (options.inputs[i].find_first_of("\r\n") != std::string::npos)
+            plan.error = "cannot join " + options.inputs[i] + ": its name holds a line break";
+    }
+    if (!plan.error.empty())
+        return plan;
+    const Stream& video = *lead.first("video");
+    const Stream* audio = lead.first("audio");
+    const std::string extension = extensionOf(options.output);
+    if (!copy_forms::holds(extension, video.codec, audio ? audio->codec : std::string())) {
+        const std::string other = std::string(copy_forms::containerFor(video.codec, audio ? audio->codec : ""));
+        plan.error = "a ." + extension + " file cannot hold " + video.codec + " video" +
+                     (audio ? " with " + audio->codec + " sound" : std::string()) + " as it is" +
+                     (other.empty() ? std::string() : "; a ." + other + " file can");
+        return plan;
+    }
+    const FormEncoder* soundEncoder = audio ? formEncoder(audio->codec) : nullptr;
+    if (audio && !soundEncoder) {
+        plan.error = "cannot write " + audio->codec + " sound";
+        return plan;
+    }
+    plan.frameRate = video.baseRate > 0 ? video.baseRate : video.frameRate > 0 ? video.frameRate : 30;
+    plan.sound = audio != nullptr;
+    // Each intermediate starts where the one before ends, as ffmpeg's concat reader places them.
+    std::vector<double> starts;
+    double seconds = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        plan.list += listEntry(options.inputs[i]);
+        starts.push_back(seconds);
+        const Stream& picture = *inputs[i].first("video");
+        plan.expectedFrames += picture.declaredFrames > 0 ? picture.declaredFrames
+                                                          : std::lround(inputs[i].seconds("video") * plan.frameRate);
+        seconds += std::isnan(inputs[i].duration) ? inputs[i].seconds("video") : inputs[i].duration;
+    }
+    const std::string muxer = containerFor(options.output);
+    auto& args = plan.arguments;
+    args = runStart();
+    // Times as the intermediates hold them: the sound's encoder delay stays before the first picture.
+    args.insert(args.end(), {"-copyts", "-f", "concat", "-safe", "0", "-protocol_whitelist", "pipe,file", "-i",
+                             "pipe:" + std::to_string(ListDescriptor)});
+    addChapters(options, muxer, starts, seconds, plan);
+    args.insert(args.end(), {"-map", "0:v:0", "-c:v", "copy"});
+    if (audio) {
+        // The sound is decoded across the junctions and encoded once: each copied start would play
+        // its encoder's delay as a gap. Placed by its times, it stays in step with the pictures.
+        args.insert(args.end(), {"-map", "0:a:0", "-af", "aresample=async=1:first_pts=0", "-c:a", soundEncoder->encoder,
+                                 "-ar", std::to_string(audio->sampleRate), "-ac", std::to_string(audio->channels)});
+        if (audio->codec.rfind("pcm_", 0) != 0 && audio->codec != "flac" && audio->codec != "alac")
+            args.insert(args.end(), {"-b:a", soundBitrate(*audio)});
+    }
+    if (!plan.chapters.empty())
+        args.insert(args.end(), {"-map_chapters", "1"});
+    args.insert(args.end(), {"-f", muxer});
+    if (muxer == "mp4" || muxer == "mov")
+        args.insert(args.end(), {"-movflags", "+faststart"});
+    args.insert(args.end(), {"-y", "file:" + options.output});
+    return plan;
+}
+
+} // namespace
+
+std::string formDifference(const Media& reference, const Media& clip) {
+    const std::string picture = pictureDifference(reference, clip);
+    return picture.empty() ? soundDifference(reference, clip) : picture;
+}
+
+std::string copyIntermediateMuxer(const Media& reference) {
+    const Stream* video = reference.first("video");
+    const Stream* audio = reference.first("audio");
+    return video && copy_forms::holds("mov", video->codec, audio ? audio->codec : std::string()) ? "mov" : "matroska";
+}
+
+Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference) {
+    if (options.videoCopy)
+        return options.reference.empty() ? copyJoinPlan(options, inputs)
+                                         : copyConversionPlan(options, inputs, reference);
+    Plan plan;
+    plan.sound = options.audio != AudioEncoder::None;
     const std::string muxer = muxerOf(options);
     const bool intermediate = options.videoCodec.empty();
     const VideoCodec& video = *findVideoCodec(intermediate ? kIntermediateVideo[1] : options.videoCodec);
@@ -568,33 +1019,19 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     args = {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
             "-progress",    "pipe:1",   "-stats_period", "0.1"};
     if (intermediate) {
-        // The input as a player shows it: from where its picture or its sound first plays, the first
-        // picture shown from there on, the last one held while the sound goes on, and the sound exactly as
-        // long as the picture.
-        const double origin = std::max(0.0, std::fmin(lead.begin("video"), lead.begin("audio")));
-        const double picture = lead.end("video") - origin;
-        const double heard = lead.end("audio") - origin;
-        const double length = heard - picture > kHeldSoundMinimum ? heard : picture;
-        plan.expectedFrames = std::max(1L, std::lround(length * plan.frameRate));
-        const double held = plan.expectedFrames / plan.frameRate - picture + 2 / plan.frameRate;
-        graph = "[0:" + std::to_string(leadVideo.index) + "]fps=" + rate +
-                ":start_time=0,tpad=stop_mode=clone:" + "stop_duration=" + decimal(std::max(held, 2 / plan.frameRate)) +
-                ",trim=end_frame=" + std::to_string(plan.expectedFrames) + "," + fitFilter(w, h);
-        if (sound)
-            graph = conversionSound(lead, sampleRate, layout,
-                                    std::lround(plan.expectedFrames * sampleRate / plan.frameRate)) +
-                    ";" + graph;
-        if (origin > 0.001)
-            args.insert(args.end(), {"-ss", decimal(origin)});
-        args.insert(args.end(), {"-i", "file:" + options.inputs.front()});
+        graph = conversionGraph(lead, options.inputs.front(), rate, fitFilter(w, h),
+                                sound ? std::optional(std::pair(sampleRate, layout)) : std::nullopt, plan);
     } else {
         // The intermediates one after another, each picture and each sample in turn: they share one
         // form and each one's sound is as long as its picture, so counting places every junction.
         double seconds = 0;
+        std::vector<double> starts;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             plan.list += listEntry(options.inputs[i]);
+            starts.push_back(seconds);
             seconds += std::lround(inputs[i].end("video") * parseRate(inputRate)) / parseRate(inputRate);
         }
+        double silenceLead = 0;
         plan.expectedFrames = std::lround(seconds * plan.frameRate);
         graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fitFilter(w, h);
         std::string silenceFirst;
@@ -604,6 +1041,7 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
             const long held = std::lround(std::ceil(std::abs(offset) * plan.frameRate / sampleRate));
             const long silence = std::lround(held * sampleRate / plan.frameRate) - std::max(offset, 0);
             plan.expectedFrames += held;
+            silenceLead = held / plan.frameRate;
             graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
             silenceFirst = ",adelay=delays=" + std::to_string(silence) + "S:all=1";
         }
@@ -615,6 +1053,10 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
                     ",atrim=end_sample=" + std::to_string(std::lround(seconds * sampleRate)) + "[aout];" + graph;
         args.insert(args.end(), {"-f", "concat", "-safe", "0", "-protocol_whitelist", "pipe,file", "-i",
                                  "pipe:" + std::to_string(ListDescriptor)});
+        // The first row's chapter starts with the output; the silence in front belongs to it.
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            starts[i] += silenceLead;
+        addChapters(options, muxer, starts, seconds + silenceLead, plan);
     }
     graph += (options.aspect.empty() ? "" : ",setdar=" + options.aspect) + ",format=" + video.pixelFormat + "[vout]";
     args.insert(args.end(), {"-filter_complex", graph, "-map", "[vout]"});
@@ -659,6 +1101,8 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs) {
     // rounded up to frames; the silence in front of a join stands in for it.
     if (!intermediate && sound && decoderOffset(soundCodec, muxer, sampleRate))
         args.insert(args.end(), {"-avoid_negative_ts", "disabled"});
+    if (!plan.chapters.empty())
+        args.insert(args.end(), {"-map_chapters", "1"});
     args.insert(args.end(), {"-f", muxer});
     if (!intermediate && (muxer == "mp4" || muxer == "mov"))
         args.insert(args.end(), {"-movflags", "+faststart"});

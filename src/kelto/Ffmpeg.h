@@ -30,13 +30,25 @@ struct Stream {
     int rotation = 0;        // degrees the picture is turned when shown
     double frameRate = 0;
     std::string frameRateText; // as ffprobe wrote it, for example "30000/1001"
+    // The rate the stream's times are counted in (ffprobe's r_frame_rate): steadier than the average,
+    // which a container's edit of the start moves.
+    double baseRate = 0;
+    std::string baseRateText;
     int sampleRate = 0;
     int channels = 0;
+    // What a copied join needs equal besides the above, as ffprobe names them.
+    std::string profile;     // "High", "LC", ...
+    int level = 0;           // H.264: 31 for 3.1
+    std::string pixelFormat; // "yuv420p"
+    std::string timeBase;    // "1/15360"
+    std::string channelLayout;
+    long bitRate = 0; // bit/s; 0 when unknown
 };
 
 struct Media {
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN();
+    std::string formatName; // ffprobe's names of the container, for example "mov,mp4,m4a,3gp,3g2,mj2"
     std::vector<Stream> streams;
 
     // The first stream of `type`; cover pictures do not count as video.
@@ -77,20 +89,42 @@ struct Plan {
     // The list of files a joining run reads one after another, handed to ffmpeg as ListDescriptor;
     // empty for a conversion.
     std::string list;
+    // The chapters of a join, as ffmpeg's metadata file, handed to ffmpeg as ChaptersDescriptor; empty
+    // when there are none.
+    std::string chapters;
     long expectedFrames = 0;
     double frameRate = 0;
+    bool sound = false; // the output must hold sound
+    // A clip of the reference's form that a join can read as it is: the intermediate is a link to it,
+    // and no ffmpeg runs.
+    std::string linkTo;
     std::string error; // the run cannot be made; nothing was started
 };
 
 // The descriptor on which ffmpeg finds a joining run's list.
 constexpr int ListDescriptor = 3;
 
+// The descriptor on which ffmpeg finds the chapters of a join, as ffmetadata.
+constexpr int ChaptersDescriptor = 4;
+
 // The ffmpeg run for `options` over the probed inputs (one Media per input, in order). A run with no
 // video codec named converts its one input into Tessaly's intermediate form: H.264 and 16-bit sound,
 // the picture exactly as long as it plays and the sound exactly as long as the picture. Any other run
 // joins intermediates of one form, read one after another so that memory stays flat however many
 // there are, and encodes them as the options say.
-Plan buildPlan(const Options& options, const std::vector<Media>& inputs);
+//
+// Under -ovc copy, a run with -ref (`reference`, probed) makes the intermediate of a clip of the
+// reference's form by copying its streams, and of any other clip by re-encoding it to exactly that
+// form; a run without it joins such intermediates, copying the pictures.
+Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference = nullptr);
+
+// How `clip` differs from the form of `reference` in what a copied join needs equal, in words ("frame
+// size 640x480, not 1280x720"); empty when it is of that form.
+std::string formDifference(const Media& reference, const Media& clip);
+
+// The muxer of a copying conversion's intermediate: QuickTime, which keeps every time exactly and the
+// sound encoder's delay, where it holds the reference's codecs; Matroska otherwise.
+std::string copyIntermediateMuxer(const Media& reference);
 
 // One progress block of ffmpeg's -progress output, as far as it has been read.
 struct Progress {

@@ -192,9 +192,10 @@ public:
         if (name == "-o") {
             m.output = value;
         } else if (name == "-ovc") {
-            if (value != "lavc")
+            if (value != "lavc" && value != "copy")
                 return fail("unknown video encoder '" + value + "' for -ovc");
-            m.videoLavc = true;
+            m.videoLavc = value == "lavc";
+            m.videoCopy = value == "copy";
         } else if (name == "-oac") {
             if (value == "mp3lame")
                 m.audio = AudioEncoder::Mp3Lame;
@@ -202,6 +203,8 @@ public:
                 m.audio = AudioEncoder::Lavc;
             else if (value == "pcm")
                 m.audio = AudioEncoder::Pcm;
+            else if (value == "copy")
+                m.audio = AudioEncoder::Copy;
             else
                 return fail("unknown sound encoder '" + value + "' for -oac");
         } else if (name == "-lavcopts") {
@@ -218,6 +221,10 @@ public:
             if (!this->number(value, 1, 8, "-channels", number))
                 return false;
             m.channels = static_cast<int>(number);
+        } else if (name == "-ref") {
+            m.reference = value;
+        } else if (name == "-chapter") {
+            m.chapters.push_back(value);
         } else if (name == "-srate") {
             if (!this->number(value, 1000, 384000, "-srate", number))
                 return false;
@@ -231,7 +238,8 @@ private:
 };
 
 bool takesValue(const std::string& name) {
-    for (const char* known : {"-o", "-ovc", "-oac", "-lavcopts", "-lameopts", "-ofps", "-vf", "-channels", "-srate"})
+    for (const char* known :
+         {"-o", "-ovc", "-oac", "-lavcopts", "-lameopts", "-ofps", "-vf", "-channels", "-srate", "-ref", "-chapter"})
         if (name == known)
             return true;
     return false;
@@ -258,6 +266,10 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
             result.options.inputs.push_back(argument);
             continue;
         }
+        if (argument == "-identify") {
+            result.options.identify = true;
+            continue;
+        }
         if (!takesValue(argument)) {
             parser.fail("unknown option '" + argument + "'");
             break;
@@ -272,8 +284,19 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
     }
     if (parser.error.empty() && result.options.inputs.empty())
         parser.fail("no input file given");
-    if (parser.error.empty() && result.options.output.empty())
+    const Options& options = result.options;
+    if (parser.error.empty() && options.identify && options.inputs.size() != 1)
+        parser.fail("-identify names the codecs of one input");
+    if (parser.error.empty() && !options.identify && options.output.empty())
         parser.fail("no output file given (-o)");
+    // A copy keeps both streams as the clips have them, or re-encodes a clip to the reference's form.
+    if (parser.error.empty() && options.videoCopy != (options.audio == AudioEncoder::Copy) && !options.identify)
+        parser.fail("-ovc copy and -oac copy go together");
+    if (parser.error.empty() && !options.reference.empty() && (!options.videoCopy || options.inputs.size() != 1))
+        parser.fail("-ref goes with -ovc copy and one input");
+    if (parser.error.empty() && !options.chapters.empty() && options.chapters.size() != options.inputs.size())
+        parser.fail("-chapter is given " + std::to_string(options.chapters.size()) + " times for " +
+                    std::to_string(options.inputs.size()) + " inputs");
     result.error = parser.error;
     return result;
 }

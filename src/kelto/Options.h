@@ -6,8 +6,8 @@
 
 namespace kelto {
 
-// The sound encoder named by -oac.
-enum class AudioEncoder { None, Mp3Lame, Lavc, Pcm };
+// The sound encoder named by -oac; Copy keeps the clips' own sound form.
+enum class AudioEncoder { None, Mp3Lame, Lavc, Pcm, Copy };
 
 enum class LameMode { Vbr, Cbr, Abr };
 
@@ -17,6 +17,7 @@ struct Options {
     std::string output;
 
     bool videoLavc = false;     // -ovc lavc
+    bool videoCopy = false;     // -ovc copy: the clips' own pictures, not re-encoded
     std::string videoCodec;     // -lavcopts vcodec=; empty: kelto's intermediate form
     long videoBitrate = 800000; // bit/s; -lavcopts vbitrate= (kbit/s up to 16000)
     std::optional<int> macroblockDecision;
@@ -34,6 +35,13 @@ struct Options {
     std::optional<int> height; // absent: follows the picture's display shape
     std::optional<int> channels;
     std::optional<int> sampleRate; // absent also for "-srate" given without a value
+
+    // -ref: the clip whose streams a copying conversion matches; a copying run without it joins.
+    std::string reference;
+    // -chapter, once per input of a join in order: the title of the chapter that input begins.
+    std::vector<std::string> chapters;
+    // -identify: name the one input's codecs in a "Codecs:" line, and write nothing.
+    bool identify = false;
 };
 
 struct ParseResult {

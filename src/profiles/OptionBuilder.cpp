@@ -12,6 +12,16 @@ QString LookUpProfileValue(const TIniFile& profile, ProfileSetting setting, int 
     return profile.ReadString(SectionOf(setting), profile::ValueKey + QString::number(position), defaultValue);
 }
 
+bool ProfileCopies(const OutputSettingsState& state, const TIniFile& profile) {
+    return LookUpProfileValue(profile, ProfileSetting::VideoCodec, state[ProfileSetting::VideoCodec].position,
+                              QString()) == profile::CopyValue;
+}
+
+bool PresetCopies(const TIniFile& profile) {
+    const int index = profile.ReadInteger(SectionOf(ProfileSetting::VideoCodec), profile::IndexKey, -1);
+    return LookUpProfileValue(profile, ProfileSetting::VideoCodec, index, QString()) == profile::CopyValue;
+}
+
 bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrate) {
     if (audioCodecText != Mp2Caption)
         return false;
@@ -35,6 +45,8 @@ QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& pr
 
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile) {
     using enum ProfileSetting;
+    if (ProfileCopies(state, profile))
+        return QStringLiteral(" -ovc copy -oac copy");
     // The lookups in their fixed order; position 0 of the aspect box means automatic aspect.
     const QString videoCodec = LookUp(profile, state, VideoCodec, QStringLiteral("mpeg4"));
     const bool autoAspect = state[Aspect].position == 0;

@@ -23,6 +23,14 @@ struct OutputSettingsState {
     bool selectSize = true;
     QString width;
     QString height;
+    // The profile keeps the clips' own streams (ProfileCopies).
+    bool copies = false;
+
+    // Whether the setting means anything for the output: a copy keeps the clips' own size, shape,
+    // rates, bitrates and channels, so only the codec boxes do.
+    bool Applies(ProfileSetting setting) const {
+        return !copies || setting == ProfileSetting::VideoCodec || setting == ProfileSetting::AudioCodec;
+    }
 
     ProfileChoice& operator[](ProfileSetting setting) { return choices[static_cast<size_t>(setting)]; }
     const ProfileChoice& operator[](ProfileSetting setting) const { return choices[static_cast<size_t>(setting)]; }
@@ -31,6 +39,11 @@ struct OutputSettingsState {
 // Key "value" + position of the setting's section; the key formed from -1 normally does not exist,
 // so nothing selected gives `defaultValue`, and so does a missing profile file.
 QString LookUpProfileValue(const TIniFile& profile, ProfileSetting setting, int position, const QString& defaultValue);
+
+// Whether the video codec chosen in `state` is `copy`: the job then keeps the clips' own streams.
+bool ProfileCopies(const OutputSettingsState& state, const TIniFile& profile);
+// Whether a profile that is not loaded copies at its preselected video codec.
+bool PresetCopies(const TIniFile& profile);
 
 // The highest audio bitrate MP2 takes, in kbit/s.
 inline constexpr int Mp2MaxBitrate = 128;
@@ -42,5 +55,6 @@ bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrat
 // The output frame size width:height that every conversion run of a job scales to.
 QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile);
 
-// The profile part of the joining command, beginning with a blank of its own.
+// The profile part of the joining command, beginning with a blank of its own; for a copying profile
+// " -ovc copy -oac copy", since nothing else applies.
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile);

@@ -46,24 +46,28 @@ std::optional<FailedCheck> FirstFailedCheck(const OutputSettingsState& values) {
     const auto whole = [](const QString& text) {
         return ParseWholeNumber(text).has_value();
     };
+    // A box that means nothing for the output is not checked.
+    const auto wrong = [&](ProfileSetting setting, const QString& text) {
+        return values.Applies(setting) && !whole(text);
+    };
     const bool manual = !values.selectSize;
-    if (!whole(values[VideoBitrate].text))
+    if (wrong(VideoBitrate, values[VideoBitrate].text))
         return FailedCheck{QStringLiteral("Invalid Video Bitrate"), QStringLiteral("The video bitrate is invalid."),
                            "cmbVbitrate", std::nullopt};
-    if (manual && !whole(values.width))
+    if (manual && wrong(VideoSize, values.width))
         return FailedCheck{QStringLiteral("Invalid Width"), QStringLiteral("The output width is invalid."), "edtWidth",
                            std::nullopt};
-    if (manual && !whole(values.height))
+    if (manual && wrong(VideoSize, values.height))
         return FailedCheck{QStringLiteral("Invalid Height"), QStringLiteral("The output height is invalid."),
                            "edtHeight", std::nullopt};
-    if (!whole(values[SampleRate].text))
+    if (wrong(SampleRate, values[SampleRate].text))
         return FailedCheck{QStringLiteral("Invalid Sample Rate"), QStringLiteral("The sample rate is invalid."),
                            "cmbSrate", std::nullopt};
     // Checked whatever the codec, also while the MP3 panel hides the box.
-    if (!whole(values[AudioBitrate].text))
+    if (wrong(AudioBitrate, values[AudioBitrate].text))
         return FailedCheck{QStringLiteral("Invalid Audio Bitrate"), QStringLiteral("The Audio bitrate is invalid."),
                            "cmbAbitrate", std::nullopt};
-    if (ExceedsMp2Bitrate(values[AudioCodec].text, values[AudioBitrate].text))
+    if (values.Applies(AudioBitrate) && ExceedsMp2Bitrate(values[AudioCodec].text, values[AudioBitrate].text))
         return FailedCheck{QStringLiteral("Invalid Audio Bitrate"),
                            QStringLiteral("The maximum value of audio bitrate for MP2 codec is 128"), "cmbAbitrate",
                            QString::number(Mp2MaxBitrate)};
@@ -213,6 +217,11 @@ void TopSettingForm::FormCreate() {
             connect(box, &QComboBox::currentIndexChanged, this, &TopSettingForm::cmbAcodecChange);
         else if (box == cmbEncodeTo)
             connect(box, &QComboBox::currentIndexChanged, this, &TopSettingForm::cmbEncodeToChange);
+        else if (box == cmbVcodec)
+            connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
+                ShowApplyingBoxes();
+                cmbVcodecChange(box);
+            });
         else
             connect(box, &QComboBox::currentIndexChanged, this, [this, box] { cmbVcodecChange(box); });
         if (box->isEditable())
@@ -239,6 +248,7 @@ void TopSettingForm::LoadProfile(const QString& path) {
         else if (setting == ProfileSetting::Mp3Encode)
             cmbEncodeToChange();
     }
+    ShowApplyingBoxes();
 }
 
 void TopSettingForm::FillFromSection(ProfileSetting setting, const TIniFile& profile) {
@@ -263,6 +273,7 @@ OutputSettingsState TopSettingForm::Values() const {
     values.selectSize = rdbSelectSize->isChecked();
     values.width = edtWidth->text();
     values.height = edtHeight->text();
+    values.copies = !CurrentProfilePath.isEmpty() && ProfileCopies(values, TIniFile(CurrentProfilePath));
     return values;
 }
 
@@ -280,6 +291,14 @@ void TopSettingForm::SetValues(const OutputSettingsState& values) {
     edtHeight->setText(values.height);
     ShowAudioPanel();
     ShowEncodeModeBox();
+    ShowApplyingBoxes();
+}
+
+void TopSettingForm::ShowApplyingBoxes() {
+    const OutputSettingsState values = Values();
+    for (int n = 0; n < ProfileSettingCount; ++n)
+        m_boxes[n]->setEnabled(values.Applies(static_cast<ProfileSetting>(n)));
+    gpbOutputSize->setEnabled(values.Applies(ProfileSetting::VideoSize));
 }
 
 void TopSettingForm::DescribeBox(QComboBox* box) {

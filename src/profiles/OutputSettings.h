@@ -76,6 +76,9 @@ private:
     void FillFromSection(ProfileSetting setting, const TIniFile& profile);
     void ShowAudioPanel();
     void ShowEncodeModeBox();
+    // Enables the boxes that mean something for the output and disables the others (a copy's sizes,
+    // rates and bitrates); the profile's descriptions say why.
+    void ShowApplyingBoxes();
     void DescribeBox(QComboBox* box);
 
     QComboBox* cmbVcodec = nullptr;

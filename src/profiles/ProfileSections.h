@@ -24,6 +24,8 @@ inline const QString Mp3Caption = QStringLiteral("MP3");
 inline const QString PcmCaption = QStringLiteral("PCM");
 inline const QString Mp2Caption = QStringLiteral("MP2");
 inline const QString VbrMode = QStringLiteral("vbr");
+// The Video Codec value of a profile that keeps the clips' own streams (MEncoder's -ovc copy).
+inline const QString CopyValue = QStringLiteral("copy");
 
 } // namespace profile
 

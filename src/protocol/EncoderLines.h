@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,10 +36,11 @@ struct Summary {
 };
 
 namespace detail {
+// With a point whatever the locale of the process that writes it.
 inline std::string fixed(double value, int digits) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 inline std::string_view trimmed(std::string_view text) {

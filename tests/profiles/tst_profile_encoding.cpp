@@ -180,6 +180,9 @@ private slots:
                 main.cmbProfileChange();
                 const QString path = main.ProfilePath();
                 const TIniFile ini(path);
+                // Copying profiles keep the clips' own streams; tst_copy_join joins with them.
+                if (PresetCopies(ini))
+                    continue;
                 int smallest = 0;
                 for (int i = 0; i < sizes->count(); ++i)
                     if (area(sizeOf(ini, i)) < area(sizeOf(ini, smallest)))

@@ -465,4 +465,15 @@ MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& erro
     return InputOf(reading);
 }
 
+QStringList FrameHashes(const QString& path, QString& error) {
+    QByteArray text;
+    error = run(QStringLiteral("ffmpeg"),
+                {"-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"}, &text);
+    QStringList hashes;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.startsWith('#') && line.count(',') == 5)
+            hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    return hashes;
+}
+
 } // namespace testing

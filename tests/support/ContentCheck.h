@@ -93,4 +93,8 @@ MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& erro
 QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs,
                     std::optional<double> shownFrame = std::nullopt);
 
+// The hash of every decoded picture of `path`'s first video stream, in order (ffmpeg's framemd5), for
+// checking pictures bit for bit; `error` tells why the file could not be decoded.
+QStringList FrameHashes(const QString& path, QString& error);
+
 } // namespace testing

@@ -107,13 +107,13 @@ QPlainTextEdit* Window::memo() const {
     return control<QPlainTextEdit>("Memo1");
 }
 
-void Window::selectProfile(const QString& name) const {
+void Window::selectProfile(const QString& name, const QString& extension) const {
     QComboBox* box = profileBox(*main);
     const int index = box->findText(name);
     QVERIFY2(index >= 0, qPrintable(name));
     box->setCurrentIndex(index);
     main->cmbProfileChange();
-    QCOMPARE(main->opSettingForm->OutputExtension, QStringLiteral(".avi"));
+    QCOMPARE(main->opSettingForm->OutputExtension, extension);
 }
 
 void Window::completion(bool openFolder, bool exit, bool turnOff) const {
@@ -197,7 +197,8 @@ void Window::runJob() const {
 }
 
 void Window::awaitJob() const {
-    if (!QTest::qWaitFor([this] { return !main->findChild<TJob*>(); }, 60000))
+    // A copying job's Start first asks the encoder about the first clip.
+    if (!QTest::qWaitFor([this] { return !main->findChild<TJob*>() && !main->findChild<FirstClipCheck*>(); }, 60000))
         qFatal("the job did not end within a minute");
 }
 

@@ -88,8 +88,8 @@ public:
     QLineEdit* output() const { return outputEdit(*main); }
     QToolButton* button(const char* name) const { return toolButton(*main, name); }
     QPlainTextEdit* memo() const;
-    // Picks a profile by its name as the drop-down list does; the shipped ones all make .avi files.
-    void selectProfile(const QString& name) const;
+    // Picks a profile by its name as the drop-down list does, and checks the extension it writes.
+    void selectProfile(const QString& name, const QString& extension = QStringLiteral(".avi")) const;
     // The Settings dialog's values, changed as the user would change its controls.
     void completion(bool openFolder, bool exit, bool turnOff) const;
     void policy(Policy chosen) const;
