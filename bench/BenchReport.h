@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/Main.h"
+#include "job/FirstClipCheck.h"
+#include "job/Job.h"
 #include "prefs/Settings.h"
+
+#include <QTest>
 
 #include <cstdio>
 
@@ -21,4 +25,12 @@ inline void UseBenchSettings(TMainForm& main, const QString& work) {
     settings.ask = settings.rename = false;
     settings.overwrite = true;
     main.SettingForm->SetValues(settings);
+}
+
+// Lets the event loop run until the job that Start began has ended: the job runs from the event loop,
+// so Start returns at once.
+inline void AwaitJob(const TMainForm& main) {
+    if (!QTest::qWaitFor([&] { return !main.findChild<TJob*>() && !main.findChild<FirstClipCheck*>(); },
+                         24 * 3600 * 1000))
+        qFatal("the job did not end");
 }

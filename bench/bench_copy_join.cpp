@@ -77,8 +77,7 @@ double job(const QString& profile, const QStringList& inputs, const QString& out
     QElapsedTimer wall;
     wall.start();
     w.main->tbtnStartClick();
-    if (!QTest::qWaitFor([&] { return !w.main->findChild<TJob*>() && !w.main->findChild<FirstClipCheck*>(); }, 3600000))
-        qFatal("the job did not end");
+    AwaitJob(*w.main);
     const double seconds = wall.nsecsElapsed() / 1e9;
     if (w.statuses() != QStringList(inputs.size(), StatusComplete))
         qFatal("the job under %s did not complete: %s", qPrintable(profile), qPrintable(w.statuses().join(',')));

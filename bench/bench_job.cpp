@@ -120,6 +120,7 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
     wall.start();
     busy.start();
     main.tbtnStartClick();
+    AwaitJob(main);
     figures.seconds = wall.nsecsElapsed() / 1e9;
     figures.cpuSeconds = cpuSeconds() - cpuBefore;
     QObject::disconnect(awake);

@@ -147,6 +147,7 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
     QElapsedTimer wall;
     wall.start();
     main.tbtnStartClick();
+    AwaitJob(main);
     row.seconds = wall.nsecsElapsed() / 1e9;
     for (int i = 0; i < testing::taskList(main)->topLevelItemCount(); ++i)
         if (testing::taskList(main)->topLevelItem(i)->text(3) != QStringLiteral("Complete"))
