@@ -29,7 +29,7 @@ std::vector<std::string> arguments(const QString& text) {
 
 // Every parsed value in one line, so a table row states them all.
 QString describe(const Options& o) {
-    static const char* const encoders[] = {"none", "mp3lame", "lavc", "pcm"};
+    static const char* const encoders[] = {"none", "mp3lame", "lavc", "pcm", "copy"};
     static const char* const modes[] = {"vbr", "cbr", "abr"};
     const auto opt = [](const std::optional<int>& v) {
         return v ? QString::number(*v) : QStringLiteral("-");
@@ -38,7 +38,9 @@ QString describe(const Options& o) {
                           "lame=%11:q%12:br%13 ofps=%14 scale=%15x%16 channels=%17 srate=%18")
         .arg(o.inputs.size())
         .arg(QString::fromStdString(o.output))
-        .arg(o.videoLavc ? "lavc" : "-")
+        .arg(o.videoLavc   ? "lavc"
+             : o.videoCopy ? "copy"
+                           : "-")
         .arg(QString::fromStdString(o.videoCodec))
         .arg(o.videoBitrate)
         .arg(opt(o.macroblockDecision))
@@ -121,6 +123,9 @@ private slots:
                 "-lameopts vbr=2:q=6 -channels 2 -vf scale=320:240 -srate 44100",
                 "in=2 out=out.avi ovc=lavc vcodec=mpeg4 vbitrate=1200000 mbd=2 aspect= oac=mp3lame acodec=mp2 "
                 "abitrate=224 lame=vbr:q6:br128 ofps= scale=320x240 channels=2 srate=44100");
+        dataRow("copying conversion", "in.mp4 -o 0.avi -ovc copy -oac copy -ref first.mp4",
+                "in=1 out=0.avi ovc=copy vcodec= vbitrate=800000 mbd=- aspect= oac=copy acodec=mp2 abitrate=224 "
+                "lame=vbr:q4:br128 ofps= scale=-x- channels=- srate=-");
         // The option builder's defaults: empty bitrates and rate, aspect=16:9 split by the list's colon.
         dataRow("defaults of the option builder",
                 "0.avi -o o.avi  -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=:mbd=2:aspect=16:9 -oac lavc -lavcopts "
