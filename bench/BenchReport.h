@@ -5,6 +5,12 @@
 #include "job/Job.h"
 #include "prefs/Settings.h"
 
+#include "support/ContentCheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
@@ -33,4 +39,28 @@ inline void AwaitJob(const TMainForm& main) {
     if (!QTest::qWaitFor([&] { return !main.findChild<TJob*>() && !main.findChild<FirstClipCheck*>(); },
                          24 * 3600 * 1000))
         qFatal("the job did not end");
+}
+
+// Marker clips of `seconds` each, one per kind ("mp4 libx264 aac 30 1280x720 ..."), made with ffmpeg
+// once into the user's cache under `set`; their names carry what they are made of and their place.
+inline QStringList BenchClips(const QString& set, const QStringList& kinds, double seconds) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/tessaly-bench/%1-markers-%2s").arg(set).arg(seconds);
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < kinds.size(); ++i) {
+        testing::MarkerClip clip = testing::MarkerClipOf(kinds[i].section(QLatin1Char(' '), 1));
+        clip.seconds = seconds;
+        const QString path =
+            folder + QLatin1Char('/') +
+            QString(kinds[i]).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-")) +
+            QString::number(i) + QLatin1Char('.') + kinds[i].section(QLatin1Char(' '), 0, 0);
+        if (!QFileInfo::exists(path)) {
+            const QString error = testing::MakeMarkerClip(clip, path);
+            if (!error.isEmpty())
+                qFatal("%s", qPrintable(error));
+        }
+        paths << path;
+    }
+    return paths;
 }

@@ -41,29 +41,6 @@ const QString CopyProfile = QStringLiteral("Original quality MP4 (no re-encoding
 const QString OneForm = QStringLiteral("mp4 libx264 aac 30 1920x1080 -profile:v high -preset veryfast");
 const QString OtherForm = QStringLiteral("avi mpeg4 libmp3lame 25 640x480");
 
-// Marker clips of `seconds` each, made with ffmpeg once; `copies` of one kind are one clip linked.
-QStringList clips(const QStringList& kinds, double seconds) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/tessaly-bench/copy-markers-%1s").arg(seconds);
-    QDir().mkpath(folder);
-    QStringList paths;
-    for (int i = 0; i < kinds.size(); ++i) {
-        const QString extension = kinds[i].section(QLatin1Char(' '), 0, 0);
-        testing::MarkerClip clip = testing::MarkerClipOf(kinds[i].section(QLatin1Char(' '), 1));
-        clip.seconds = seconds;
-        const QString path = folder + QLatin1Char('/') +
-                             QString(kinds[i]).replace(QRegularExpression("[^a-z0-9]+"), "-") + QString::number(i) +
-                             QLatin1Char('.') + extension;
-        if (!QFileInfo::exists(path)) {
-            const QString error = testing::MakeMarkerClip(clip, path);
-            if (!error.isEmpty())
-                qFatal("%s", qPrintable(error));
-        }
-        paths << path;
-    }
-    return paths;
-}
-
 // The wall time of a whole job through Start under `profile`, until its end is shown.
 double job(const QString& profile, const QStringList& inputs, const QString& output) {
     testing::Window w(testing::Window::Real);
@@ -205,12 +182,12 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     const int repeats = arguments.size() > 1 ? arguments[1].toInt() : 3;
     const double seconds = arguments.size() > 2 ? arguments[2].toDouble() : 20;
-    const QStringList oneForm = clips(QStringList(4, OneForm), seconds);
-    const QStringList tiny = clips(QStringList(4, OneForm), 1);
+    const QStringList oneForm = BenchClips(QStringLiteral("copy"), QStringList(4, OneForm), seconds);
+    const QStringList tiny = BenchClips(QStringLiteral("copy"), QStringList(4, OneForm), 1);
     QStringList mixed = oneForm;
-    mixed[2] = clips({OtherForm}, seconds).first();
+    mixed[2] = BenchClips(QStringLiteral("copy"), {OtherForm}, seconds).first();
     QStringList tinyMixed = tiny;
-    tinyMixed[2] = clips({OtherForm}, 1).first();
+    tinyMixed[2] = BenchClips(QStringLiteral("copy"), {OtherForm}, 1).first();
     measure("one form", oneForm, tiny, repeats, true);
     measure("one clip of another form", mixed, tinyMixed, repeats, true);
     return 0;

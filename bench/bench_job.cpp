@@ -51,28 +51,6 @@ void run(const QString& program, const QStringList& arguments) {
         qFatal("%s failed", qPrintable(program));
 }
 
-// Marker clips of `seconds` each, made with ffmpeg once; their names carry what they are made of.
-QStringList clips(const QStringList& kinds, double seconds) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/tessaly-bench/job-markers-%1s").arg(seconds);
-    QDir().mkpath(folder);
-    QStringList paths;
-    for (const QString& kind : kinds) {
-        const QString extension = kind.section(QLatin1Char(' '), 0, 0);
-        testing::MarkerClip clip = testing::MarkerClipOf(kind.section(QLatin1Char(' '), 1));
-        clip.seconds = seconds;
-        const QString path = folder + QLatin1Char('/') + QString(kind).replace(QRegularExpression("[^a-z0-9]+"), "-") +
-                             QLatin1Char('.') + extension;
-        if (!QFileInfo::exists(path)) {
-            const QString error = testing::MakeMarkerClip(clip, path);
-            if (!error.isEmpty())
-                qFatal("%s", qPrintable(error));
-        }
-        paths << path;
-    }
-    return paths;
-}
-
 // User and system time of this process so far.
 double cpuSeconds() {
     rusage usage{};
@@ -228,7 +206,8 @@ double ssim(const QString& output, const QStringList& inputs, const QString& siz
 
 // Bytes a conversion run leaves in the temp folder per minute of 1280x720 input, converted to 1280x720.
 double tempBytesPerMinute(const QString& encoder, const QString& work) {
-    const QString input = clips({QStringLiteral("mp4 libx264 aac 30 1280x720 -preset veryfast")}, 20).first();
+    const QString input =
+        BenchClips(QStringLiteral("job"), {QStringLiteral("mp4 libx264 aac 30 1280x720 -preset veryfast")}, 20).first();
     const QString intermediate = IntermediatePath(work + QLatin1Char('/'), 99);
     run(encoder, ConversionCommand(input, intermediate, QStringLiteral("1280:720")).arguments);
     const double bytes = QFileInfo(intermediate).size();
@@ -264,9 +243,10 @@ int main(int argc, char** argv) {
     const double clipSeconds = arguments.size() > 2 ? arguments[2].toDouble() : 5;
 
     const QStringList inputs =
-        clips({QStringLiteral("mp4 mpeg4 aac 25 320x240"), QStringLiteral("avi mpeg4 libmp3lame 30 640x360"),
-               QStringLiteral("mpg mpeg1video mp2 25 352x288"), QStringLiteral("wmv wmv2 wmav2 15 176x144")},
-              clipSeconds);
+        BenchClips(QStringLiteral("job"),
+                   {QStringLiteral("mp4 mpeg4 aac 25 320x240"), QStringLiteral("avi mpeg4 libmp3lame 30 640x360"),
+                    QStringLiteral("mpg mpeg1video mp2 25 352x288"), QStringLiteral("wmv wmv2 wmav2 15 176x144")},
+                   clipSeconds);
     const auto [size, options] = commandTexts();
     std::printf("job: 4 clips of %.1f s, profile \"%s\", size %s, options%s\n", clipSeconds, Profile, qPrintable(size),
                 qPrintable(options));
