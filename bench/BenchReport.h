@@ -14,6 +14,10 @@
 #include <QTest>
 
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // One measured figure of the benchmark suite, printed as a tab-separated RESULT line that
 // bench/run.sh gathers into its table and CSV file.
@@ -63,4 +67,26 @@ inline QStringList BenchClips(const QString& set, const QStringList& kinds, doub
         paths << path;
     }
     return paths;
+}
+
+// Starts `program` (looked up in PATH when it has no slash) with `arguments` and its standard output
+// thrown away, its error output too when `quietErrors`; the caller waits for the child it returns.
+inline pid_t SpawnQuiet(const QString& program, const QStringList& arguments, bool quietErrors) {
+    std::vector<QByteArray> storage{program.toLocal8Bit()};
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        if (quietErrors)
+            dup2(quiet, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
 }

@@ -65,23 +65,9 @@ double job(const QString& profile, const QStringList& inputs, const QString& out
 // Runs `program` and returns its wall time; `peakKb` takes the largest resident memory of it and its
 // children (the kernel's figure for a process that waited for its own).
 double run(const QString& program, const QStringList& arguments, long* peakKb = nullptr) {
-    std::vector<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString& argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     QElapsedTimer wall;
     wall.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = SpawnQuiet(program, arguments, true);
     rusage usage{};
     int status = 0;
     wait4(pid, &status, 0, &usage);

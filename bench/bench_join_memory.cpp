@@ -64,22 +64,9 @@ struct Run {
 
 // Runs `program` with `arguments`, sampling its tree's memory until it ends.
 Run measure(const QString& program, const QStringList& arguments) {
-    std::vector<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString& argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     QElapsedTimer wall;
     wall.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = SpawnQuiet(program, arguments, false);
     Run run;
     rusage usage{};
     int status = 0;

@@ -278,10 +278,9 @@ std::vector<std::string> probeArguments(const std::string& path) {
     return {"-v",
             "error",
             "-show_entries",
-            "format=start_time,duration,format_name:stream=codec_type,codec_name,start_time,duration,nb_frames,width,"
-            "height,"
-            "sample_aspect_ratio,"
-            "r_frame_rate,avg_frame_rate,sample_rate,channels,profile,level,pix_fmt,time_base,channel_layout,bit_rate:"
+            "format=start_time,duration,format_name:stream=codec_type,codec_name,start_time,duration,nb_frames,"
+            "width,height,sample_aspect_ratio,r_frame_rate,avg_frame_rate,sample_rate,channels,profile,level,"
+            "pix_fmt,time_base,channel_layout,bit_rate:"
             "stream_tags=rotate,DURATION:stream_side_data=rotation:"
             "stream_disposition=attached_pic",
             "-of",
@@ -321,8 +320,8 @@ Media parseProbe(const std::string& text) {
             Stream& s = streams[index];
             s.index = index;
             const std::string field = rest.substr(dot + 1);
-            if (field == "r_frame_rate" && parseRate(value) > 0 && parseRate(value) <= 240) {
-                s.baseRate = parseRate(value);
+            if (const double rate = parseRate(value); field == "r_frame_rate" && rate > 0 && rate <= 240) {
+                s.baseRate = rate;
                 s.baseRateText = value;
             }
             if (field == "codec_type")
@@ -548,17 +547,13 @@ std::string conversionGraph(const Media& input, const std::string& path, const s
     plan.arguments.insert(plan.arguments.end(), {"-i", "file:" + path});
     return graph;
 }
-} // namespace
 
-namespace {
 // A file whose header promises markedly more pictures than it holds lost its end (a download or a copy
 // that broke off); joined, it would silently lack the rest of its picture.
 bool cutOff(const Stream& video) {
     return video.packets > 0 && video.declaredFrames > 0 && video.packets < video.declaredFrames * 0.9 - 2;
 }
-} // namespace
 
-namespace {
 std::string sizeText(const Stream& video) {
     return std::to_string(video.width) + "x" + std::to_string(video.height);
 }
@@ -612,9 +607,6 @@ std::string soundDifference(const Media& reference, const Media& clip) {
         return differs("channels", std::to_string(theirs->channels), std::to_string(ours->channels));
     return {};
 }
-} // namespace
-
-namespace {
 
 bool carriesChapters(const std::string& muxer) {
     return muxer == "mp4" || muxer == "mov" || muxer == "matroska" || muxer == "webm";
@@ -723,10 +715,24 @@ std::string timescaleOf(const Stream& video) {
     return den > 0 ? std::to_string(den) : std::string();
 }
 
+// The rate of the reference's pictures: the rate its times count in, else its average, else 30.
+double referenceRate(const Stream& video) {
+    return video.baseRate > 0 ? video.baseRate : video.frameRate > 0 ? video.frameRate : 30;
+}
+
 // The bitrate the join re-encodes the sound at: the reference's, within what keeps it clean.
 std::string soundBitrate(const Stream& audio) {
     const long rate = audio.bitRate > 0 ? audio.bitRate : 192000;
     return std::to_string(std::clamp(rate, 128000L, 320000L));
+}
+
+// The options that encode sound in the reference's form with `channels` channels.
+std::vector<std::string> soundEncoding(const FormEncoder& encoder, const Stream& audio, int channels) {
+    std::vector<std::string> options{"-c:a", encoder.encoder,         "-ar", std::to_string(audio.sampleRate),
+                                     "-ac",  std::to_string(channels)};
+    if (audio.codec.rfind("pcm_", 0) != 0 && audio.codec != "flac" && audio.codec != "alac")
+        options.insert(options.end(), {"-b:a", soundBitrate(audio)});
+    return options;
 }
 
 std::string sarText(double sar) {
@@ -774,7 +780,7 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         muxer == "mov" && !timescaleOf(refVideo).empty()
             ? std::vector<std::string>{"-video_track_timescale", timescaleOf(refVideo)}
             : std::vector<std::string>{};
-    plan.frameRate = refVideo.baseRate > 0 ? refVideo.baseRate : refVideo.frameRate > 0 ? refVideo.frameRate : 30;
+    plan.frameRate = referenceRate(refVideo);
     plan.sound = refAudio != nullptr;
     auto& args = plan.arguments;
     args = runStart();
@@ -810,13 +816,8 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
     const int channels = refAudio && refAudio->channels > 0 ? refAudio->channels : 2;
     const std::string layout =
         refAudio && !refAudio->channelLayout.empty() ? refAudio->channelLayout : channelLayout(channels);
-    std::vector<std::string> soundForm;
-    if (refAudio) {
-        soundForm = {"-c:a", audio->encoder,          "-ar", std::to_string(refAudio->sampleRate),
-                     "-ac",  std::to_string(channels)};
-        if (refAudio->codec.rfind("pcm_", 0) != 0 && refAudio->codec != "flac" && refAudio->codec != "alac")
-            soundForm.insert(soundForm.end(), {"-b:a", soundBitrate(*refAudio)});
-    }
+    const std::vector<std::string> soundForm =
+        refAudio ? soundEncoding(*audio, *refAudio, channels) : std::vector<std::string>{};
     if (samePicture) {
         // Only the sound differs: the pictures copied, the sound made the reference's, as long as they.
         const double origin = std::max(0.0, clip.begin("video"));
@@ -895,7 +896,7 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
         plan.error = "cannot write " + audio->codec + " sound";
         return plan;
     }
-    plan.frameRate = video.baseRate > 0 ? video.baseRate : video.frameRate > 0 ? video.frameRate : 30;
+    plan.frameRate = referenceRate(video);
     plan.sound = audio != nullptr;
     // Each intermediate starts where the one before ends, as ffmpeg's concat reader places them.
     std::vector<double> starts;
@@ -919,10 +920,9 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
     if (audio) {
         // The sound is decoded across the junctions and encoded once: each copied start would play
         // its encoder's delay as a gap. Placed by its times, it stays in step with the pictures.
-        args.insert(args.end(), {"-map", "0:a:0", "-af", "aresample=async=1:first_pts=0", "-c:a", soundEncoder->encoder,
-                                 "-ar", std::to_string(audio->sampleRate), "-ac", std::to_string(audio->channels)});
-        if (audio->codec.rfind("pcm_", 0) != 0 && audio->codec != "flac" && audio->codec != "alac")
-            args.insert(args.end(), {"-b:a", soundBitrate(*audio)});
+        args.insert(args.end(), {"-map", "0:a:0", "-af", "aresample=async=1:first_pts=0"});
+        const std::vector<std::string> soundForm = soundEncoding(*soundEncoder, *audio, audio->channels);
+        args.insert(args.end(), soundForm.begin(), soundForm.end());
     }
     if (!plan.chapters.empty())
         args.insert(args.end(), {"-map_chapters", "1"});
@@ -1016,8 +1016,7 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const M
 
     std::string graph;
     auto& args = plan.arguments;
-    args = {"-hide_banner", "-nostdin", "-nostats",      "-loglevel", "error",
-            "-progress",    "pipe:1",   "-stats_period", "0.1"};
+    args = runStart();
     if (intermediate) {
         graph = conversionGraph(lead, options.inputs.front(), rate, fitFilter(w, h),
                                 sound ? std::optional(std::pair(sampleRate, layout)) : std::nullopt, plan);
