@@ -1,62 +1,46 @@
 #pragma once
 
 // Which streams a container can take as they are, when a profile copies the clips' own streams
-// instead of re-encoding them: kelto follows it when it writes, Tessaly when it checks the first clip
-// at Start. Codecs are named as ffprobe names them (the decoder's name, for example "h264", "wmv2").
+// instead of re-encoding them, as the container table (Containers.h) says: kelto follows it when it
+// writes, Tessaly when it checks the first clip at Start. Codecs are named as ffprobe names them (the
+// decoder's name, for example "h264", "wmv2").
 // Also the line in which kelto names a clip's codecs when asked with -identify.
 //
 //   Codecs: video=h264 audio=aac|none
 //
 // Plain C++ with no Qt, shared by kelto and the job.
 
+#include "protocol/Containers.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace copy_forms {
 
-struct ContainerCodecs {
-    std::string_view extension; // of the output file, lower case, without the dot
-    // The codecs, each between blanks.
-    std::string_view video;
-    std::string_view audio;
-};
-
-// What FFmpeg 5.1 writes into each container without re-encoding and players read back. Matroska,
-// first, takes the most; the order is the order in which another container is suggested.
-inline constexpr ContainerCodecs Containers[] = {
-    {"mkv",
-     " h264 hevc mpeg4 mpeg2video mpeg1video mjpeg vp8 vp9 av1 msmpeg4v2 msmpeg4v3 wmv1 wmv2 wmv3 vc1 flv1 h263 "
-     "theora ffv1 prores ",
-     " aac mp3 mp2 ac3 eac3 dts opus vorbis flac alac pcm_s16le pcm_s24le wmav1 wmav2 "},
-    {"mp4", " h264 hevc mpeg4 mpeg2video mpeg1video mjpeg vp9 av1 ", " aac mp3 mp2 ac3 eac3 opus flac alac "},
-    {"mov", " h264 hevc mpeg4 mpeg2video mpeg1video mjpeg prores ",
-     " aac mp3 mp2 ac3 eac3 alac pcm_s16le pcm_s16be pcm_s24le "},
-    {"webm", " vp8 vp9 av1 ", " opus vorbis "},
-};
-
-inline const ContainerCodecs* containerOf(std::string_view extension) {
-    for (const ContainerCodecs& container : Containers)
-        if (container.extension == extension)
-            return &container;
-    return nullptr;
+// The extensions of the containers copying writes, in the order in which one is suggested: Matroska,
+// which takes the most, first, then the others in the table's order.
+inline std::vector<std::string_view> writtenExtensions() {
+    std::vector<std::string_view> extensions{"mkv"};
+    for (const containers::Container& container : containers::Table)
+        if (!container.copiedVideo.empty() && container.extension != extensions.front())
+            extensions.push_back(container.extension);
+    return extensions;
 }
 
 // Whether a file of `extension` takes `video` and `audio` (empty: no sound) as they are.
 inline bool holds(std::string_view extension, std::string_view video, std::string_view audio) {
-    const ContainerCodecs* container = containerOf(extension);
-    const auto in = [](std::string_view list, std::string_view codec) {
-        return !codec.empty() && codec.find(' ') == std::string_view::npos &&
-               list.find(" " + std::string(codec) + " ") != std::string_view::npos;
-    };
-    return container && in(container->video, video) && (audio.empty() || in(container->audio, audio));
+    const containers::Container* container = containers::find(extension);
+    return container && containers::listed(container->copiedVideo, video) &&
+           (audio.empty() || containers::listed(container->copiedAudio, audio));
 }
 
-// The first container of the table that takes both; empty when none does.
+// The first container copying writes that takes both; empty when none does.
 inline std::string_view containerFor(std::string_view video, std::string_view audio) {
-    for (const ContainerCodecs& container : Containers)
-        if (holds(container.extension, video, audio))
-            return container.extension;
+    for (std::string_view extension : writtenExtensions())
+        if (holds(extension, video, audio))
+            return extension;
     return {};
 }
 

@@ -1,7 +1,8 @@
 // What a copying run needs equal between clips, and the copying options kelto refuses; plain functions,
 // no encoding (tst_copy_join runs the real thing).
-#include "kelto/Ffmpeg.h"
+#include "kelto/FormDifference.h"
 #include "kelto/Options.h"
+#include "kelto/Probe.h"
 #include "support/TestMain.h"
 
 #include <functional>

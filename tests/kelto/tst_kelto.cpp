@@ -1,8 +1,11 @@
 // kelto's option parser, probe reading and verdict with tables (no encoding); the real kelto refusing
 // requests, ending with whatever ends it without leaving ffmpeg or its output behind, and joining
 // one-second clips to the frame.
-#include "kelto/Ffmpeg.h"
 #include "kelto/Options.h"
+#include "kelto/Outcome.h"
+#include "kelto/Plan.h"
+#include "kelto/Probe.h"
+#include "kelto/Request.h"
 #include "protocol/EncoderLines.h"
 #include "support/TestMain.h"
 

@@ -1,0 +1,109 @@
+#include "kelto/Graphs.h"
+
+#include "kelto/Numbers.h"
+#include "kelto/Options.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelto {
+
+namespace {
+
+// Sound that outlasts its picture by more than this holds the last picture until it ends; a shorter
+// tail is an encoder's padding (two WMA frames at 44100 Hz: 93 ms) and ends with the picture.
+constexpr double kHeldSoundMinimum = 0.15;
+
+} // namespace
+
+std::string fitFilter(int width, int height) {
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    const std::string wider = "gt(dar," + w + "/" + h + ")";
+    return "scale=w='if(" + wider + "," + w + ",max(2,2*round(" + h + "*dar/2)))':h='if(" + wider + ",max(2,2*round(" +
+           w + "/dar/2))," + h + ")',setsar=1,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+}
+
+std::string unturn(int rotation) {
+    switch (((rotation % 360) + 360) % 360) {
+    case 90:
+        return ",transpose=clock";
+    case 270:
+        return ",transpose=cclock";
+    case 180:
+        return ",hflip,vflip";
+    default:
+        return {};
+    }
+}
+
+std::string sarText(double sar) {
+    const long num = std::lround(sar * 1000);
+    return std::to_string(num) + "/1000";
+}
+
+double playStart(const Media& input) {
+    return std::max(0.0, std::fmin(input.begin("video"), input.begin("audio")));
+}
+
+namespace {
+
+// How long the picture of a conversion plays, and how long its sound is heard, from its playStart.
+std::pair<double, double> playLengths(const Media& input) {
+    const double origin = playStart(input);
+    return {input.end("video") - origin, input.end("audio") - origin};
+}
+
+} // namespace
+
+long conversionFrames(const Media& input, double rate) {
+    const auto [picture, heard] = playLengths(input);
+    const double length = heard - picture > kHeldSoundMinimum ? heard : picture;
+    return std::max(1L, std::lround(length * rate));
+}
+
+std::string silence(const SoundForm& form, long samples) {
+    return "anullsrc=r=" + std::to_string(form.rate) + ":cl=" + form.layout +
+           ",atrim=end_sample=" + std::to_string(samples) + "[aout]";
+}
+
+std::string conversionSound(const Media& input, const SoundForm& form, long samples) {
+    const std::string length = std::to_string(samples);
+    const Stream* audio = input.first("audio");
+    if (!audio || !(input.end("audio") > 0))
+        return silence(form, samples);
+    return "[0:" + std::to_string(audio->index) + "]aresample=" + std::to_string(form.rate) +
+           ":async=1:first_pts=0,aformat=channel_layouts=" + form.layout + ",apad=whole_len=" + length +
+           ",atrim=end_sample=" + length + "[aout]";
+}
+
+std::string conversionGraph(const Media& input, const std::string& rate, long frames, const std::string& fit,
+                            const std::optional<SoundForm>& sound) {
+    const double frameRate = parseRate(rate);
+    const double picture = playLengths(input).first;
+    const double held = frames / frameRate - picture + 2 / frameRate;
+    std::string graph =
+        "[0:" + std::to_string(input.first("video")->index) + "]fps=" + rate +
+        ":start_time=0,tpad=stop_mode=clone:" + "stop_duration=" + decimal(std::max(held, 2 / frameRate)) +
+        ",trim=end_frame=" + std::to_string(frames) + "," + fit;
+    if (sound)
+        graph = conversionSound(input, *sound, std::lround(frames * sound->rate / frameRate)) + ";" + graph;
+    return graph;
+}
+
+std::string joinPicture(const std::string& inputRate, const std::string& rate, const std::string& fit, long held) {
+    std::string graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fit;
+    if (held > 0)
+        graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
+    return graph;
+}
+
+std::string joinSound(const SoundForm& form, std::optional<long> silence) {
+    std::string graph =
+        "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(form.rate) + ",aformat=channel_layouts=" + form.layout;
+    if (silence)
+        graph += ",adelay=delays=" + std::to_string(*silence) + "S:all=1";
+    return graph + "[aout]";
+}
+
+} // namespace kelto

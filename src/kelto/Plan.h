@@ -1,0 +1,56 @@
+#pragma once
+
+// The plans: the one ffmpeg run that does what a request asks, over its probed inputs.
+
+#include "kelto/Options.h"
+#include "kelto/Probe.h"
+
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+// One ffmpeg run: its arguments after the program name and what the output must then hold.
+struct Plan {
+    std::vector<std::string> arguments;
+    // The list of files a joining run reads one after another, handed to ffmpeg as ListDescriptor;
+    // empty for a conversion.
+    std::string list;
+    // The chapters of a join, as ffmpeg's metadata file, handed to ffmpeg as ChaptersDescriptor; empty
+    // when there are none.
+    std::string chapters;
+    long expectedFrames = 0;
+    double frameRate = 0;
+    bool sound = false; // the output must hold sound
+    // A clip of the reference's form that a join can read as it is: the intermediate is a link to it,
+    // and no ffmpeg runs.
+    std::string linkTo;
+    std::string error; // the run cannot be made; nothing was started
+};
+
+// The descriptor on which ffmpeg finds a joining run's list.
+constexpr int ListDescriptor = 3;
+
+// The descriptor on which ffmpeg finds the chapters of a join, as ffmetadata.
+constexpr int ChaptersDescriptor = 4;
+
+// The ffmpeg run for `options` over the probed inputs (one Media per input, in order). A run with no
+// video codec named converts its one input into Tessaly's intermediate form: H.264 and 16-bit sound,
+// the picture exactly as long as it plays and the sound exactly as long as the picture. Any other run
+// joins intermediates of one form, read one after another so that memory stays flat however many
+// there are, and encodes them as the options say.
+//
+// Under -ovc copy, a run with -ref (`reference`, probed) makes the intermediate of a clip of the
+// reference's form by copying its streams, and of any other clip by re-encoding it to exactly that
+// form; a run without it joins such intermediates, copying the pictures.
+Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference = nullptr);
+
+// The runs of -ovc copy, as buildPlan chooses them: a copying conversion (with -ref) and a copying join.
+Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference);
+Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs);
+
+// The muxer of a copying conversion's intermediate: QuickTime, which keeps every time exactly and the
+// sound encoder's delay, where it holds the reference's codecs; Matroska otherwise.
+std::string copyIntermediateMuxer(const Media& reference);
+
+} // namespace kelto
