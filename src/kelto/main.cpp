@@ -1,7 +1,8 @@
 // kelto: Tessaly's encoder. Reads MEncoder's option syntax, probes the inputs with ffprobe, runs one
 // ffmpeg child that does the work, and turns its progress into "Pos:" lines. The last line is either
-// a summary of what the output holds or "Error: <reason>". kelto ends with the program that started
-// it, and with whoever reads its lines, and takes ffmpeg and what ffmpeg wrote with it.
+// a summary of what the output holds or "Error: <reason>", after the ffmpeg command it ran where ffmpeg
+// started. kelto ends with the program that started it, and with whoever reads its lines, and takes
+// ffmpeg and what ffmpeg wrote with it.
 #include "kelto/Child.h"
 #include "kelto/FormDifference.h"
 #include "kelto/Options.h"
@@ -192,5 +193,7 @@ int main(int argc, char** argv) {
 
     // Clean up: nothing half written stays behind.
     standing.removeWritten();
+    if (plan.linkTo.empty())
+        say(encoder_lines::commandLine("ffmpeg", plan.arguments));
     return fail(1, reason);
 }

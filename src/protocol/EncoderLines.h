@@ -6,6 +6,9 @@
 //   Pos: 12.3s                 progress: the position in the output, seconds with a point
 //   Summary: video_frames=N fps=R video_seconds=S audio_seconds=A|none
 //                              the last line of a run whose output is complete
+//   Command: ffmpeg <arguments>
+//                              before the Error: line of a run that failed after ffmpeg started: the
+//                              command it ran, for the job's error message to quote
 //   Error: <reason>            the last line of a run that failed, with the exit status not 0
 //
 // Numbers are written and read with a decimal point whatever the user's locale.
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace encoder_lines {
 
@@ -23,6 +27,7 @@ inline constexpr std::string_view PositionTag = "Pos:";
 // The position text ends before this letter.
 inline constexpr char PositionUnit = 's';
 inline constexpr std::string_view SummaryTag = "Summary:";
+inline constexpr std::string_view CommandTag = "Command:";
 inline constexpr std::string_view ErrorTag = "Error:";
 
 // What a complete output holds, as kelto found it.
@@ -84,6 +89,22 @@ inline std::string summaryLine(const Summary& summary) {
     return std::string(SummaryTag) + " video_frames=" + std::to_string(summary.videoFrames) +
            " fps=" + detail::fixed(summary.frameRate, 3) + " video_seconds=" + detail::fixed(seconds, 3) +
            " audio_seconds=" + (summary.audioSeconds ? detail::fixed(*summary.audioSeconds, 3) : "none") + "\n";
+}
+
+// An argument that holds blanks is quoted as a shell takes it; a line break in one shows as '?', so the
+// command stays on its line.
+inline std::string commandLine(std::string_view program, const std::vector<std::string>& arguments) {
+    std::string line = std::string(CommandTag) + " " + std::string(program);
+    for (const std::string& argument : arguments) {
+        const bool blank = argument.empty() || argument.find_first_of(" \t\r\n") != std::string::npos;
+        std::string shown;
+        for (char c : argument)
+            shown += c == '\n' || c == '\r' ? std::string("?")
+                     : blank && c == '\''   ? std::string("'\\''")
+                                            : std::string(1, c);
+        line += " " + (blank ? "'" + shown + "'" : shown);
+    }
+    return line + "\n";
 }
 
 inline std::string errorLine(std::string_view reason) {

@@ -320,6 +320,9 @@ private slots:
             QVERIFY(parseSummary(summaryLine(summary)) == summary);
         QCOMPARE(summaryLine({25, 25, std::nullopt}),
                  std::string("Summary: video_frames=25 fps=25.000 video_seconds=1.000 audio_seconds=none\n"));
+        // A shell takes the command as kelto ran it, whatever its names hold; it stays one line.
+        QCOMPARE(commandLine("ffmpeg", {"-i", "file:it's a\nclip.avi", "pad=w='iw'", ""}),
+                 std::string("Command: ffmpeg -i 'file:it'\\''s a?clip.avi' pad=w='iw' ''\n"));
         for (const char* damaged :
              {"Summary: video_frames=90 fps=30.000 audio_seconds=3.000",
               "Summary: video_frames=-1 fps=30.000 video_seconds=1.000 audio_seconds=none",
@@ -354,11 +357,14 @@ private slots:
     // (never a success).
     void endings_data() {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("lastLine"); // how the last line starts; empty when nobody reads it
+        // How the last lines start, one under another; empty when nobody reads them.
+        QTest::addColumn<QString>("lastLine");
         dataRow("kelto killed", "kill-kelto", "");
         dataRow("its parent killed", "kill-parent", "");
         dataRow("its reader gone", "close-reader", "");
         dataRow("ffmpeg killed", "kill-ffmpeg", "Error: ffmpeg failed");
+        dataRow("ffmpeg killed: the command it ran, then why", "kill-ffmpeg",
+                "Command: ffmpeg -hide_banner \nError: ffmpeg failed");
     }
     void endings() {
         QFETCH(QString, how);
@@ -395,8 +401,11 @@ private slots:
         QVERIFY(!QFileInfo::exists(output));
         if (!lastLine.isEmpty()) {
             QCOMPARE(process.exitCode(), 1);
-            const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n').last();
-            QVERIFY2(last.startsWith(lastLine), qPrintable(last));
+            const QStringList wanted = lastLine.split('\n');
+            const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n');
+            const QStringList last = lines.mid(lines.size() - wanted.size());
+            for (qsizetype i = 0; i < wanted.size(); ++i)
+                QVERIFY2(last.value(i).startsWith(wanted[i]), qPrintable(last.join('\n')));
         }
     }
 
