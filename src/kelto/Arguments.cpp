@@ -16,10 +16,13 @@ Arguments runStart() {
             "-progress",    "pipe:1",   "-stats_period", "0.1"};
 }
 
-Arguments fileInput(const std::string& path, double from) {
+Arguments fileInput(const std::string& path, const Media& media, double from) {
     Arguments arguments;
+    // Players keep the first frame of WMA sound, which FFmpeg's decoder drops unless told not to.
+    if (const Stream* audio = media.first("audio"); audio && audio->codec.rfind("wmav", 0) == 0)
+        arguments = {"-flags2", "+skip_manual"};
     if (from > 0.001)
-        arguments = {"-ss", decimal(from)};
+        add(arguments, {"-ss", decimal(from)});
     add(arguments, {"-i", "file:" + path});
     return arguments;
 }

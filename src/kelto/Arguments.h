@@ -21,8 +21,8 @@ void add(Arguments& arguments, const Arguments& piece);
 // times a second.
 Arguments runStart();
 
-// One file, read from `from` seconds on.
-Arguments fileInput(const std::string& path, double from = 0);
+// One file, probed as `media`, read from `from` seconds on, its sound decoded as players decode it.
+Arguments fileInput(const std::string& path, const Media& media, double from = 0);
 
 // The files of a join's list on ListDescriptor, read one after another.
 Arguments concatInput();

@@ -101,7 +101,8 @@ const std::vector<Codec>& codecs() {
          .offered = true,
          .bitrate = true,
          .options = {"-x265-params", "log-level=error"},
-         .remakeQuality = {"-preset", "fast", "-crf", "18", "-x265-params", "log-level=error"}},
+         // Its parameter sets before every key picture, as a copied clip's are (setupIntoStream).
+         .remakeQuality = {"-preset", "fast", "-crf", "18", "-x265-params", "log-level=error:repeat-headers=1"}},
         {.encoder = "libvpx",
          .decoded = "vp8",
          .video = true,
@@ -237,14 +238,26 @@ std::vector<std::string> h264Form(const Stream& video) {
     return options;
 }
 
-int decoderOffset(const std::string& codec, const std::string& muxer, int sampleRate) {
-    // MP3 in AVI: AVI cannot say the encoder's delay is there. WMA: the decoder makes nothing of the
-    // encoder's first frame.
-    if (codec == "libmp3lame" && muxer == "avi")
-        return 1105;
-    if (codec == "wmav1" || codec == "wmav2")
-        return -(sampleRate <= 16000 ? 512 : sampleRate <= 22050 ? 1024 : 2048);
-    return 0;
+int decoderOffset(const std::string& codec, const std::string& muxer) {
+    // AVI cannot say that the MP3 encoder's delay is there, so players play it.
+    return codec == "libmp3lame" && muxer == "avi" ? 1105 : 0;
+}
+
+bool setupInStream(const std::string& decoded) {
+    // H.264's parameter sets the concat reader repeats in the stream; the MPEG-1/2 headers, VP8's and
+    // VP9's frame headers and JPEG's tables stand in every stream.
+    static const char* const inStream[] = {"h264", "mpeg1video", "mpeg2video", "vp8", "vp9", "mjpeg"};
+    return std::find(std::begin(inStream), std::end(inStream), decoded) != std::end(inStream);
+}
+
+std::vector<std::string> setupIntoStream(const std::string& decoded) {
+    // HEVC's parameter sets and MPEG-4's VOL header written before every key picture: a decoder meets
+    // each intermediate's own setup where it begins, whatever came before.
+    if (decoded == "hevc")
+        return {"-bsf:v", "hevc_mp4toannexb"};
+    if (decoded == "mpeg4")
+        return {"-bsf:v", "dump_extra=freq=keyframe"};
+    return {};
 }
 
 } // namespace kelto

@@ -53,9 +53,16 @@ int aligned(double size, int align);
 // The options that make an H.264 encoder write the profile and level of `video`.
 std::vector<std::string> h264Form(const Stream& video);
 
-// How many samples a player's decoder is off at the start of sound in `codec` (an encoder's or a
-// decoder's name) in `muxer`: it plays the delay before the sound (positive), or loses the first
-// frame (negative).
-int decoderOffset(const std::string& codec, const std::string& muxer, int sampleRate);
+// How many samples of encoder delay a player plays before sound in `codec` (an encoder's name) in
+// `muxer`, where the container cannot say that they are there.
+int decoderOffset(const std::string& codec, const std::string& muxer);
+
+// Whether pictures in `decoded` (as ffprobe names a codec) joined by copying meet their setup in the
+// stream itself, so that clips whose setups differ can follow one another.
+bool setupInStream(const std::string& decoded);
+
+// The options that put an intermediate's setup in `decoded` into its stream where the container keeps
+// it apart; none for other codecs.
+std::vector<std::string> setupIntoStream(const std::string& decoded);
 
 } // namespace kelto

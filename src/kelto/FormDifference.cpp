@@ -1,5 +1,6 @@
 #include "kelto/FormDifference.h"
 
+#include "kelto/Codecs.h"
 #include "kelto/Numbers.h"
 
 #include <cmath>
@@ -45,10 +46,11 @@ void pictureDifferences(const Media& reference, const Media& clip, std::vector<D
             decimal(theirs->sampleAspect, 3), decimal(ours->sampleAspect, 3));
     differs(theirs->rotation != ours->rotation, "rotation", std::to_string(theirs->rotation),
             std::to_string(ours->rotation));
-    differs(std::abs(theirs->baseRate - ours->baseRate) > ours->baseRate * 0.001, "frame rate", theirs->baseRateText,
-            ours->baseRateText);
-    differs(theirs->timeBase != ours->timeBase, "time base", theirs->timeBase, ours->timeBase);
     differs(theirs->pixelFormat != ours->pixelFormat, "pixel format", theirs->pixelFormat, ours->pixelFormat);
+    // A copied picture is shown at its own time in every container a copy writes, so the rate and the
+    // time base may differ: a phone records a moving rate. Setups a decoder takes only from the
+    // container are the first clip's for every clip of the join.
+    differs(!setupInStream(ours->codec) && theirs->setup != ours->setup, "parameter sets", theirs->setup, ours->setup);
 }
 
 void soundDifferences(const Media& reference, const Media& clip, std::vector<Difference>& into) {
@@ -78,6 +80,8 @@ std::string describe(const Difference& difference) {
     const bool video = difference.stream == "video";
     if (difference.field == "stream")
         return !video ? "no sound" : difference.theirs == "none" ? "no picture" : "the first clip holds no picture";
+    if (difference.field == "parameter sets")
+        return "other parameter sets (other encoder settings)";
     const std::string what = difference.field == "codec" || difference.field == "profile" || difference.field == "level"
                                  ? (video ? "video " : "sound ") + difference.field
                                  : difference.field;

@@ -12,9 +12,9 @@ namespace kelto {
 // One thing a clip has other than the reference.
 struct Difference {
     std::string stream; // "video" or "audio"
-    // What differs: "codec", "profile", "level", "frame size", "sample aspect", "rotation", "frame
-    // rate", "time base", "pixel format", "sample rate", "channels", or "stream" where one of the two
-    // has no such stream at all.
+    // What differs: "codec", "profile", "level", "frame size", "sample aspect", "rotation", "pixel
+    // format", "parameter sets", "sample rate", "channels", or "stream" where one of the two has no such
+    // stream at all.
     std::string field;
     std::string theirs; // the clip's; for "stream" "present" or "none"; empty when unknown
     std::string ours;   // the reference's

@@ -22,10 +22,7 @@ struct Plan {
     long expectedFrames = 0;
     double frameRate = 0;
     bool sound = false; // the output must hold sound
-    // A clip of the reference's form that a join can read as it is: the intermediate is a link to it,
-    // and no ffmpeg runs.
-    std::string linkTo;
-    std::string error; // the run cannot be made; nothing was started
+    std::string error;  // the run cannot be made; nothing was started
 };
 
 // The descriptor on which ffmpeg finds a joining run's list.
@@ -40,17 +37,18 @@ constexpr int ChaptersDescriptor = 4;
 // joins intermediates of one form, read one after another so that memory stays flat however many
 // there are, and encodes them as the options say.
 //
-// Under -ovc copy, a run with -ref (`reference`, probed) makes the intermediate of a clip of the
-// reference's form by copying its streams, and of any other clip by re-encoding it to exactly that
-// form; a run without it joins such intermediates, copying the pictures.
+// Under -ovc copy, a run with -ref (`reference`, probed) makes the intermediate of a clip: its
+// pictures copied where they are of the reference's form, else re-encoded to exactly that form, and
+// its sound decoded, exactly as long as its pictures; a run without it joins such intermediates,
+// copying the pictures and encoding the sound once in the reference's form.
 Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference = nullptr);
 
 // The runs of -ovc copy, as buildPlan chooses them: a copying conversion (with -ref) and a copying join.
 Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs, const Media* reference);
 Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs);
 
-// The muxer of a copying conversion's intermediate: QuickTime, which keeps every time exactly and the
-// sound encoder's delay, where it holds the reference's codecs; Matroska otherwise.
+// The muxer of a copying conversion's intermediate: QuickTime, which keeps every time exactly, where
+// it holds the reference's pictures; Matroska otherwise.
 std::string copyIntermediateMuxer(const Media& reference);
 
 } // namespace kelto

@@ -101,7 +101,7 @@ Plan conversionPlan(const Options& options, const std::vector<Media>& inputs) {
 
     auto& args = plan.arguments;
     args = runStart();
-    add(args, fileInput(path, playStart(input)));
+    add(args, fileInput(path, input, playStart(input)));
     add(args, graphArguments(graph, plan.sound));
     add(args, {"-c:v", IntermediateVideoCodec});
     args.insert(args.end(), std::begin(IntermediateVideoQuality), std::end(IntermediateVideoQuality));
@@ -167,7 +167,7 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
     // Whole frames of silence under the first picture, held as long, come first where a player's
     // decoder is off at the start of the sound: it plays the delay or loses the frame within them,
     // and picture and sound start together.
-    const int offset = plan.sound ? decoderOffset(soundCodec, muxer, sampleRate) : 0;
+    const int offset = plan.sound ? decoderOffset(soundCodec, muxer) : 0;
     long held = 0;
     std::optional<long> silenceFirst;
     if (offset) {

@@ -68,9 +68,12 @@ std::vector<std::string> probeArguments(const std::string& path) {
             "-show_entries",
             "format=start_time,duration,format_name:stream=codec_type,codec_name,start_time,duration,nb_frames,"
             "width,height,sample_aspect_ratio,r_frame_rate,avg_frame_rate,sample_rate,channels,profile,level,"
-            "pix_fmt,time_base,channel_layout,bit_rate:"
+            "pix_fmt,time_base,channel_layout,bit_rate,extradata_hash,has_b_frames:"
             "stream_tags=rotate,DURATION:stream_side_data=rotation:"
-            "stream_disposition=attached_pic",
+            "stream_disposition=attached_pic:format_tags=" +
+                std::string(SoundFormTag) + "," + SoundFormTagUpper,
+            "-show_data_hash",
+            "MD5",
             "-of",
             "flat",
             "file:" + path};
@@ -99,6 +102,9 @@ Media parseProbe(const std::string& text) {
             media.duration = number(value);
         } else if (key == "format.format_name") {
             media.formatName = value;
+        } else if (key == "format.tags." + std::string(SoundFormTag) ||
+                   key == "format.tags." + std::string(SoundFormTagUpper)) {
+            media.soundForm = value;
         } else if (key.rfind("streams.stream.", 0) == 0) {
             const std::string rest = key.substr(15);
             const auto dot = rest.find('.');
@@ -153,6 +159,10 @@ Media parseProbe(const std::string& text) {
                 s.timeBase = value;
             else if (field == "channel_layout")
                 s.channelLayout = value;
+            else if (field == "extradata_hash")
+                s.setup = value;
+            else if (field == "has_b_frames")
+                s.reorder = std::atoi(value.c_str());
             else if (field == "bit_rate")
                 s.bitRate = std::atol(value.c_str());
         }
@@ -201,9 +211,9 @@ void readPacket(const std::string& line, Media& media) {
             continue;
         if (!(time + length <= stream.end))
             stream.end = time + length;
-        // An empty picture holds a place (AVI); a WMA decoder makes nothing of the first frame it gets.
-        const bool plays = stream.type == "video" ? std::atol(fields["size"].c_str()) > 0
-                                                  : !(stream.codec.rfind("wmav", 0) == 0 && stream.packets == 0);
+        // An empty picture holds a place (AVI); every packet of sound plays, WMA's first frame too, as
+        // kelto decodes it (soundAsPlayed).
+        const bool plays = stream.type != "video" || std::atol(fields["size"].c_str()) > 0;
         ++stream.packets;
         if (plays && !(time >= stream.begin))
             stream.begin = time;

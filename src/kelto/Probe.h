@@ -45,12 +45,22 @@ struct Stream {
     std::string timeBase;    // "1/15360"
     std::string channelLayout;
     long bitRate = 0; // bit/s; 0 when unknown
+    // A hash of the codec's setup that the container keeps apart from the stream (its parameter sets,
+    // ffprobe's extradata_hash); empty when there is none.
+    std::string setup;
+    int reorder = 0; // how many pictures are decoded ahead of their showing (ffprobe's has_b_frames)
 };
+
+// The tag in which a copying conversion's intermediate names the form its sound takes in the join
+// ("aac 192000": the codec, as ffprobe names it, and its bitrate); Matroska writes tags in capitals.
+constexpr const char* SoundFormTag = "kelto_sound";
+constexpr const char* SoundFormTagUpper = "KELTO_SOUND";
 
 struct Media {
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN();
     std::string formatName; // ffprobe's names of the container, for example "mov,mp4,m4a,3gp,3g2,mj2"
+    std::string soundForm;  // the SoundFormTag of an intermediate; empty elsewhere
     std::vector<Stream> streams;
 
     // The first stream of `type`; cover pictures do not count as video.

@@ -21,6 +21,9 @@ constexpr const char* IntermediateVideoCodec = "libx264";
 inline const char* const IntermediateVideoQuality[] = {"-preset", "ultrafast", "-crf", "16"};
 constexpr const char* IntermediateSoundCodec = "pcm_s16le";
 constexpr const char* IntermediateContainer = "mov";
+// A copying conversion's sound: samples as the clip's decoder gives them, before the join encodes them
+// once in the reference's form.
+constexpr const char* IntermediateCopySoundCodec = "pcm_f32le";
 constexpr int IntermediateRate = 48000;
 constexpr int IntermediateChannels = 2;
 

@@ -67,19 +67,8 @@ int identify(const Options& options) {
     return 0;
 }
 
-// The clip itself, linked from the job's folder: nothing is written but the link.
-std::string link(const std::string& clip, const std::string& output) {
-    char* absolute = realpath(clip.c_str(), nullptr);
-    const std::string target = absolute ? absolute : clip;
-    std::free(absolute);
-    unlink(output.c_str());
-    if (symlink(target.c_str(), output.c_str()) != 0)
-        return "cannot link " + output + " to " + target + ": " + std::strerror(errno);
-    return {};
-}
-
-// What stands at a path before ffmpeg starts, so that a failure removes only what ffmpeg wrote (or the
-// link kelto made) and a file ffmpeg never touched stays as it was.
+// What stands at a path before ffmpeg starts, so that a failure removes only what ffmpeg wrote  and a file ffmpeg never
+// touched stays as it was.
 class Standing {
 public:
     explicit Standing(const std::string& path) : m_path(path), m_existed(lstat(path.c_str(), &m_before) == 0) {}
@@ -146,21 +135,13 @@ int main(int argc, char** argv) {
     const Standing standing(options.output);
     Progress progress;
     std::string errorText;
-    int status = 0;
-    if (!plan.linkTo.empty()) {
-        if (const std::string problem = link(plan.linkTo, options.output); !problem.empty())
-            return fail(1, problem);
-        progress.frame = plan.expectedFrames;
-        say(encoder_lines::positionLine(plan.expectedFrames / plan.frameRate));
-    } else {
-        Child child = spawnRun(KELTO_FFMPEG, plan, why);
-        if (child.pid < 0)
-            return fail(1, why);
-        status = finish(child, errorText, [&](const std::string& line) {
-            if (readProgressLine(line, progress))
-                say(encoder_lines::positionLine(progress.seconds));
-        });
-    }
+    Child child = spawnRun(KELTO_FFMPEG, plan, why);
+    if (child.pid < 0)
+        return fail(1, why);
+    const int status = finish(child, errorText, [&](const std::string& line) {
+        if (readProgressLine(line, progress))
+            say(encoder_lines::positionLine(progress.seconds));
+    });
 
     // Judge.
     std::string reason;
@@ -174,12 +155,9 @@ int main(int argc, char** argv) {
         // ffmpeg exits with 0 when the end of its output cannot be written (a full disk).
         const std::string detail = tellingLine(errorText);
         reason = "ffmpeg failed" + (detail.empty() ? std::string() : ": " + detail);
-    } else if (plan.linkTo.empty() && !probe(options.output, output, reason, false)) {
+    } else if (!probe(options.output, output, reason, false)) {
         reason = "cannot read the output: " + reason;
     } else {
-        // A link leads to the clip, probed already.
-        if (!plan.linkTo.empty())
-            output = inputs.front();
         reason = verdict(plan, progress, output, plan.sound);
     }
     std::optional<double> audioSeconds;
@@ -193,7 +171,6 @@ int main(int argc, char** argv) {
 
     // Clean up: nothing half written stays behind.
     standing.removeWritten();
-    if (plan.linkTo.empty())
-        say(encoder_lines::commandLine("ffmpeg", plan.arguments));
+    say(encoder_lines::commandLine("ffmpeg", plan.arguments));
     return fail(1, reason);
 }

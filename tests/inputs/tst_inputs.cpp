@@ -61,6 +61,12 @@ private slots:
 
     void joinInputs_data() {
         QTest::addColumn<QStringList>("clips");
+        // What each junction adds up over a list as long as users make: a phone's dozen clips, whose AAC
+        // pads the end of each clip's sound by 8 ms.
+        QStringList phone;
+        for (int i = 1; i <= 12; ++i)
+            phone << QStringLiteral("VID_%1.mp4 libx264 aac 30 320x240 seconds=1.4 -preset ultrafast").arg(i);
+        dataRow("A dozen clips of one phone", phone);
         dataRow("AVI, MPEG-4 family",
                 QStringList{"divx.avi mpeg4/DIVX libmp3lame 25 320x240", "xvid.avi mpeg4/XVID ac3 30000/1001 640x360",
                             "msmpeg4v2.avi msmpeg4v2 pcm_s16le 15 320x240", "msmpeg4v3.avi msmpeg4 mp2 30 360x640",

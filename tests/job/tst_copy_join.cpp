@@ -32,17 +32,30 @@ private slots:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
         // Of one form, as one phone makes them (H.264 High with B-frames, AAC), one of another form
-        // without sound, and one whose sound alone differs.
+        // without sound, and one whose sound alone differs. At 1.4 s, AAC pads the end of each clip's sound
+        // by 8 ms at 48000 Hz and by 16 ms at 44100 Hz.
         const QList<std::pair<const char*, const char*>> clips{
-            {"a.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
-            {"b.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
-            {"c.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
+            {"a.mp4", "libx264 aac 30 320x240 seconds=1.4 -profile:v high -pix_fmt yuv420p"},
+            {"b.mp4", "libx264 aac 30 320x240 seconds=1.4 -profile:v high -pix_fmt yuv420p"},
+            {"c.mp4", "libx264 aac 30 320x240 seconds=1.4 -profile:v high -pix_fmt yuv420p"},
             {"odd.avi", "mpeg4 - 25 640x480 seconds=1.3"},
-            {"f.mp4", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p -ar 44100"},
+            {"f.mp4", "libx264 aac 30 320x240 seconds=1.4 -profile:v high -pix_fmt yuv420p -ar 44100"},
             // A camera's MPEG transport stream, whose times start late.
             {"d.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"e.mts", "libx264 aac 30 320x240 seconds=1.3 -profile:v high -pix_fmt yuv420p"},
             {"first.wmv", "wmv2 wmav2 25 176x144 seconds=1.3"},
+            {"mp3.avi", "mpeg4 libmp3lame 30 320x240 seconds=1.3"},
+            // Two HEVC clips that agree in every field ffprobe names but their encoder's settings, which
+            // their parameter sets carry.
+            {"quick.mp4", "libx265/hvc1 aac 30 320x240 seconds=1.3 -preset ultrafast -x265-params log-level=error"},
+            {"deep.mp4",
+             "libx265/hvc1 aac 30 320x240 seconds=1.3 -preset medium -x265-params bframes=8:log-level=error"},
+            // One phone's clips: a steady 30 pictures a second, and a rate that moves between 30 and 24.
+            {"steady.mp4", "libx264 aac 120 320x240 seconds=2.3 -vf select='not(mod(n,4))' -fps_mode vfr "
+                           "-video_track_timescale 90000 -pix_fmt yuv420p"},
+            {"varying.mp4", "libx264 aac 120 320x240 seconds=2.3 -vf "
+                            "select='if(lt(mod(t,2),1),not(mod(n,4)),not(mod(n,5)))' -fps_mode vfr "
+                            "-video_track_timescale 90000 -pix_fmt yuv420p"},
         };
         for (const auto& [name, text] : clips) {
             const QString path = m_clips.filePath(QString::fromLatin1(name));
@@ -66,6 +79,15 @@ private slots:
                 QStringLiteral("odd.avi"));
         dataRow("re-encoding profile", QStringLiteral("Any device MP4 (H.264 + AAC)"), QStringList{"odd.avi", "a.mp4"},
                 QStringLiteral("all"));
+        // What a clip adds at each junction adds up over a list as long as users make.
+        dataRow("a dozen of one form, AAC 48000 Hz, MP4", CopyMp4, QStringList(12, "a.mp4"), QString());
+        dataRow("a dozen of one form, AAC 48000 Hz, MKV", CopyMkv, QStringList(12, "a.mp4"), QString());
+        dataRow("a dozen of one form, AAC 44100 Hz, MKV", CopyMkv, QStringList(12, "f.mp4"), QString());
+        dataRow("a dozen of one form, MP3 in AVI, MKV", CopyMkv, QStringList(12, "mp3.avi"), QString());
+        dataRow("HEVC of other encoder settings, MP4", CopyMp4, QStringList{"quick.mp4", "deep.mp4", "quick.mp4"},
+                QStringLiteral("deep.mp4"));
+        dataRow("one phone, steady and varying rates, MP4", CopyMp4,
+                QStringList{"steady.mp4", "varying.mp4", "steady.mp4", "varying.mp4"}, QString());
     }
     void join() {
         QFETCH(QString, profile);
@@ -77,15 +99,22 @@ private slots:
         control<QComboBox>(*w.main->opSettingForm, "cmbVideoSize")->setCurrentIndex(0);
         QList<MarkerInput> inputs;
         for (const QString& clip : clips) {
+            // A clip listed again is added again.
+            if (inputs.size() > clips.indexOf(clip))
+                scripted().answerNext(platform::Yes);
             w.main->AddTaskFile(m_clips.filePath(clip));
             inputs << m_inputs.value(clip);
         }
+        scripted().messages.clear();
         w.runJob();
         QCOMPARE(OneMessage(), QStringLiteral("The joining is completed successfully.|Complete"));
         QCOMPARE(w.statuses(), QStringList(clips.size(), StatusComplete));
         const MarkerReading reading = ReadMarkers(w.output()->text());
         const QString verdict = JoinVerdict(reading, inputs);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict + QLatin1Char('\n') + reading.describe()));
+        // The sound as long as the pictures, to one frame of sound, however many clips met.
+        QVERIFY2(std::abs(reading.audioSeconds - reading.videoSeconds) <= 1152.0 / 44100,
+                 qPrintable(reading.describe()));
 
         // Each row's chapter starts where its clip does, within a picture, named after the clip.
         const QStringList chapters =
@@ -122,6 +151,7 @@ private slots:
                 QVERIFY2(joined.mid(at, count) == sources[i], qPrintable(clips[i] + QStringLiteral(" is not copied")));
             at += count;
         }
+        QCOMPARE(at, joined.size());
     }
 
     // A fitted clip is shown upright under the first clip's turn, whichever way it turns: a picture

@@ -240,12 +240,12 @@ private slots:
                 .arg(QLatin1String(pts), QLatin1String(dts), QLatin1String(length))
                 .arg(size);
         };
-        // ASF states its whole length for each stream; WMA's first frame decodes to nothing.
+        // ASF states its whole length for each stream; WMA's first frame plays, as players play it.
         dataRow("late picture, lengths misstated, WMA", twoStreams + "streams.stream.1.codec_name=\"wmav2\"\n",
                 packet(1, "0.500000", "0.500000", "0.046000") + packet(1, "0.546000", "0.546000", "0.046000") +
                     packet(0, "0.589000", "0.589000", "0.040000") + packet(0, "3.549000", "3.549000", "0.040000") +
                     packet(1, "3.454000", "3.454000", "0.046000"),
-                "0.089-3.089", "0.046-3.000", 4.0 / 3.0);
+                "0.089-3.089", "0.000-3.000", 4.0 / 3.0);
         // AVI holds the place of a picture with an empty packet; MPEG program streams give a presentation
         // time only to the first picture of a run, and AVI no packet lengths.
         dataRow("empty picture, presentation times and lengths missing", twoStreams,
@@ -421,18 +421,18 @@ private slots:
     }
 
     // Joins of one-second intermediates: their pictures to the frame (sixty WMV clips, whose WMA sound
-    // starts a frame before the picture with a frame that decodes to nothing, join to sixty seconds), and
-    // the sound at a rate the codec takes where the profile names one it cannot (Opus at 44100 Hz).
+    // plays a frame of 43 ms before the picture, join to sixty times 31 pictures), and the sound at a
+    // rate the codec takes where the profile names one it cannot (Opus at 44100 Hz).
     void joins_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("expected");
         dataRow("sixty one-second clips", 60,
                 "sixty.mp4 -ovc lavc -lavcopts vcodec=libx264 -oac lavc -lavcopts acodec=aac",
-                "1800 pictures, sound at 48000 Hz");
+                "1860 pictures, sound at 48000 Hz");
         dataRow("a rate the codec cannot take", 2,
                 "fitted.webm -ovc lavc -lavcopts vcodec=libvpx-vp9 -oac lavc -lavcopts acodec=libopus -srate 44100",
-                "60 pictures, sound at 48000 Hz");
+                "62 pictures, sound at 48000 Hz");
     }
     void joins() {
         QFETCH(int, rows);

@@ -45,13 +45,17 @@ double rateValue(const QString& text) {
     return denominator > 0 ? numerator / denominator : 0;
 }
 
-QString run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+// Runs `program`; its output in `output` and what it said on its error channel in `said`.
+QString run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+            QString* said = nullptr) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
     if (output)
         *output = process.readAllStandardOutput();
+    if (said)
+        *said = QString::fromUtf8(process.readAllStandardError()).trimmed();
     return {};
 }
 
@@ -251,16 +255,20 @@ MarkerReading ReadMarkers(const QString& path) {
     QByteArray probeText;
     reading.error = run(QStringLiteral("ffprobe"),
                         {"-v", "error", "-show_entries",
-                         "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,sample_aspect_ratio,pix_fmt",
+                         "stream=codec_type,codec_name,width,height,avg_frame_rate,r_frame_rate,sample_aspect_ratio,"
+                         "pix_fmt",
                          "-of", "json", path},
                         &probeText);
     if (!reading.error.isEmpty())
         return reading;
     QJsonObject video;
+    QString soundCodec;
     for (const QJsonValue& stream : QJsonDocument::fromJson(probeText)["streams"].toArray()) {
         const QString type = stream["codec_type"].toString();
         if (type == QLatin1String("video") && video.isEmpty())
             video = stream.toObject();
+        if (type == QLatin1String("audio") && !reading.hasSound)
+            soundCodec = stream["codec_name"].toString();
         reading.hasSound = reading.hasSound || type == QLatin1String("audio");
     }
     if (video.isEmpty()) {
@@ -284,21 +292,22 @@ MarkerReading ReadMarkers(const QString& path) {
     // time 0 (a late start repeats the first frame), the sound padded with silence where it starts late.
     QTemporaryDir folder;
     const QString soundPath = folder.filePath(QStringLiteral("sound.raw"));
-    QStringList arguments{"-v",
-                          "error",
-                          "-nostdin",
-                          "-i",
-                          path,
-                          "-map",
-                          "0:v:0",
-                          "-vf",
-                          QStringLiteral("fps=%1:start_time=0,scale=%2:%3,format=gray")
-                              .arg(rateText)
-                              .arg(AnalysisWidth)
-                              .arg(AnalysisHeight),
-                          "-f",
-                          "rawvideo",
-                          "pipe:1"};
+    // Players keep the first frame of WMA sound, which FFmpeg's decoder drops unless told not to.
+    const QStringList soundAsPlayed =
+        soundCodec.startsWith(QLatin1String("wmav")) ? QStringList{"-flags2", "+skip_manual"} : QStringList{};
+    QStringList arguments = QStringList{"-v", "error", "-nostdin"} + soundAsPlayed;
+    arguments << QStringList{"-i",
+                             path,
+                             "-map",
+                             "0:v:0",
+                             "-vf",
+                             QStringLiteral("fps=%1:start_time=0,scale=%2:%3,format=gray")
+                                 .arg(rateText)
+                                 .arg(AnalysisWidth)
+                                 .arg(AnalysisHeight),
+                             "-f",
+                             "rawvideo",
+                             "pipe:1"};
     if (reading.hasSound)
         arguments << "-map"
                   << "0:a:0"
@@ -310,7 +319,7 @@ MarkerReading ReadMarkers(const QString& path) {
                   << "s16le"
                   << "-y" << soundPath;
     QByteArray picture;
-    reading.error = run(QStringLiteral("ffmpeg"), arguments, &picture);
+    reading.error = run(QStringLiteral("ffmpeg"), arguments, &picture, &reading.decodeErrors);
     if (!reading.error.isEmpty())
         return reading;
     readPicture(picture, reading);
@@ -399,6 +408,8 @@ QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& input
     };
     const double leadTaken = lead > 0 && lead <= MaxLead ? lead : 0;
     QStringList faults;
+    if (!output.decodeErrors.isEmpty())
+        faults << QStringLiteral("decoding it prints: ") + output.decodeErrors.left(400);
     comparePlaces("flashes", shifted(output.flashes), flashes, faults);
     if (sound && !output.hasSound)
         faults << QStringLiteral("no sound, though inputs have sound");
@@ -448,10 +459,7 @@ MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& erro
     if (!error.isEmpty())
         return {};
     const MarkerReading reading = ReadMarkers(path);
-    MarkerInput ideal = IdealInput(clip);
-    // WMA loses the first frame of sound it encodes, with the beep at the very start.
-    if (!ideal.beeps.isEmpty() && (reading.beeps.isEmpty() || reading.beeps[0] > ideal.beeps[0] + 0.5))
-        ideal.beeps.removeFirst();
+    const MarkerInput ideal = IdealInput(clip);
     // The clip's own pixels are what its row asks for; a join must make them playable. A player holds
     // its last picture while its sound goes on, and plays silence after sound that ends first.
     MarkerReading markers = reading;

@@ -38,6 +38,7 @@ QString MakeMarkerClip(const MarkerClip& clip, const QString& path);
 
 struct MarkerReading {
     QString error;         // why the file could not be read; empty when it was
+    QString decodeErrors;  // what ffmpeg said while it decoded the whole file at -v error: damage
     QList<double> flashes; // seconds; a run of bright frames counts once, at its first frame
     QList<double> beeps;   // seconds of each beep onset
     QList<double> offsets; // each beep near a flash minus that flash
@@ -86,10 +87,10 @@ MarkerInput MakeInput(const MarkerClip& clip, const QString& path, QString& erro
 // Whether `output` is the join of `inputs` in order: every flash of the inputs at its place, every beep
 // of the inputs with sound and none in the time of those without, each beep that has a flash within
 // 40 ms of it, a moving picture (still only where an input holds its last picture), the length of the
-// inputs together within 1 % + 0.1 s, picture and sound, pictures in 4:2:0 (what every player decodes)
-// and each picture's shape within 5 %. An output told to show its frame at `shownFrame` (width over
-// height) must show it so, with every picture stretched alike. A lead of at most 0.15 s before the
-// whole output (an encoder's own) is allowed. Returns the faults found, one a line, or an empty text.
+// inputs together within 1 % + 0.1 s, picture and sound, decoded to the end without an error line, pictures in 4:2:0
+// (what every player decodes) and each picture's shape within 5 %. An output told to show its frame at `shownFrame`
+// (width over height) must show it so, with every picture stretched alike. A lead of at most 0.15 s before the whole
+// output (an encoder's own) is allowed. Returns the faults found, one a line, or an empty text.
 QString JoinVerdict(const MarkerReading& output, const QList<MarkerInput>& inputs,
                     std::optional<double> shownFrame = std::nullopt);
 
