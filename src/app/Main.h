@@ -5,7 +5,6 @@
 #include "platform/Services.h"
 #include "tasks/TaskRecord.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -36,11 +35,11 @@ struct JobEnd;
 struct JobRequest;
 
 // The main window: toolbar, task list with its welcome panel, output panel, progress panel and logo.
-// It shows and collects; the work is done below it. Its handlers live in app/ by subject: the shell
-// (Main.cpp), the task list's (MainTasks.cpp, over tasks/TaskList), the profiles' (MainProfiles.cpp,
-// over profiles/) and the job's (MainJob.cpp: Start checks, gathers one request for a job/TJob and
-// turns its signals into the progress panel). One busy state says what may run while a job or a
-// folder add is in progress.
+// It shows and collects; the work is done below it. Its parts live in app/ by subject: the shell
+// (Main.cpp), the making of its controls (MainControls.cpp), the task list's handlers (MainTasks.cpp,
+// over tasks/TaskList), the profiles' (MainProfiles.cpp, over profiles/) and the job's (MainJob.cpp:
+// Start checks, gathers one request for a job/TJob and turns its signals into the progress panel).
+// One busy state says what may run while a job or a folder add is in progress.
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -104,7 +103,7 @@ public:
     void ltvTaskResize();
 
     // ---- Profiles and options (app/MainProfiles.cpp) ----
-    // Program folder + "Profiles/" + the text of cmbProfile + ".bpf".
+    // The profile of the selected entry of cmbProfile (ProfilePathOf).
     QString ProfilePath() const;
     void cmbProfileChange();
     void bbtnSettingClick();
@@ -194,26 +193,40 @@ private:
     void FormCreate(const QString& executablePath, const QStringList& arguments);
     void FormShow();
     void FormClose();
+    // The controls and their places (app/MainControls.cpp).
+    void BuildControls();
     void BuildToolbar();
     void BuildTaskList();
     void BuildWelcomePanel();
     void BuildBottomPanel();
+    // The buttons that need rows in the list: off while it is empty.
+    QList<QToolButton*> RowButtons() const;
+    // The buttons that change the list or start a job: the adding buttons and the row buttons. A
+    // folder add turns them off; a job turns them off with the list and the general settings.
+    QList<QToolButton*> ListButtons() const;
+    // The controls of a running job (Stop on, the list's off) or of an idle window.
+    void ShowJobRunning(bool running);
+    // Program folder + "Profiles/", where the profiles of cmbProfile are found.
+    QString ProfilesFolder() const;
+    // The profile file of the entry `name` of cmbProfile: ProfilesFolder() + name + ".bpf".
+    QString ProfilePathOf(const QString& name) const;
     // The dialog that is open (and keeps the main window disabled), if any.
     QWidget* OpenDialog() const;
     void ltvTaskKeyDown(QKeyEvent* event);
-    // The seven buttons a folder add turns off, and back to what they were.
+    // ListButtons() off while a folder add runs, and back to what they were afterwards.
     void FolderAddChanged(bool running);
     // The request of Start, from the controls and the dialogs' controls.
     JobRequest GatherJobRequest() const;
     // What Start does once the first clip is known to fit the output: the overwrite question, the
-    // job's folders, and the job.
-    void ContinueStart(JobRequest request);
+    // job's folders, and the job. `written` is the file the job writes (WrittenOutputPath), decided
+    // once at Start.
+    void ContinueStart(JobRequest request, const QString& written);
     // The profiles of the list that copy the clips' own streams, in list order.
     QList<CopyProfile> CopyProfiles() const;
     // Drops a Start that waits for the encoder to name the first clip's codecs.
     void DropPendingStart();
     // Starts one job with its signals shown in the controls; the window is busy until it ends.
-    void StartJob(JobRequest request);
+    void StartJob(JobRequest request, const QString& written);
     void JobEnded(const JobEnd& end);
     // The job is over for the window: it is idle again, and the job object goes.
     void ReleaseJob();
@@ -221,14 +234,20 @@ private:
     bool m_shown = false;
     TBusyState m_busy;
     TTaskList* m_tasks = nullptr;
-    std::array<bool, 7> m_buttonsBeforeFolderAdd{};
+    // Which of ListButtons() were on when a folder add began.
+    QList<bool> m_buttonsBeforeFolderAdd;
     // The running job, and the busy state it holds while it runs; both none while idle.
     std::unique_ptr<TJob> m_job;
     std::optional<TBusyState::Scope> m_jobBusy;
-    // A Start of a copying job waiting for the encoder to name the first clip's codecs, and the busy
-    // state it holds meanwhile; all none otherwise.
+    // A Start of a copying job waiting for the encoder to name the first clip's codecs: its request
+    // and the file it will write.
+    struct PendingStart {
+        JobRequest request;
+        QString written;
+    };
+    // The check, the waiting Start and the busy state it holds meanwhile; all none otherwise.
     std::unique_ptr<FirstClipCheck> m_firstClipCheck;
-    std::optional<JobRequest> m_pendingStart;
+    std::optional<PendingStart> m_pendingStart;
     std::optional<TBusyState::Scope> m_checkBusy;
     // What the desktop shows of the running job.
     std::unique_ptr<platform::JobOnDesktop> m_desktop;

@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include "base/Paths.h"
-#include "base/ProgramInfo.h"
 #include "job/Job.h"
 #include "platform/JobDesktop.h"
 #include "prefs/IniFile.h"
@@ -55,6 +54,8 @@ void TMainForm::tbtnStartClick() {
     edtOutputFile->setText(OutputWithExtension(edtOutputFile->text(), opSettingForm->OutputExtension));
 
     JobRequest request = GatherJobRequest();
+    // The one place the file the job writes is decided; the checks, the job's folders and the desktop
+    // all take it from here.
     const QString written = WrittenOutputPath(request.Output, request.OutputExtension, request.Rename);
     QStringList inputs;
     for (const JobRow& row : request.Rows)
@@ -62,26 +63,27 @@ void TMainForm::tbtnStartClick() {
     if (const std::optional<OutputRefusal> refusal = RefuseOutput(request.Output, written, inputs))
         return refuse(refusal->text, refusal->title);
     if (!request.CopyStreams)
-        return ContinueStart(std::move(request));
+        return ContinueStart(std::move(request), written);
 
     // Whether the output can hold the first clip's streams as they are is known from the clip itself:
     // the encoder names its codecs, and the window waits for nothing meanwhile.
     m_checkBusy.emplace(m_busy, TBusyState::Work::Check);
-    m_pendingStart.emplace(std::move(request));
+    m_pendingStart.emplace(PendingStart{std::move(request), written});
     m_firstClipCheck = std::make_unique<FirstClipCheck>(this);
     connect(m_firstClipCheck.get(), &FirstClipCheck::identified, this,
             [this](const std::optional<copy_forms::Codecs>& codecs) {
-                JobRequest request = std::move(*m_pendingStart);
+                PendingStart start = std::move(*m_pendingStart);
                 DropPendingStart();
-                const std::optional<JobMessage> refusal = codecs ? CopyRefusal(request.Rows.first().FilePath, *codecs,
-                                                                               request.OutputExtension, CopyProfiles())
-                                                                 : std::nullopt;
+                const std::optional<JobMessage> refusal =
+                    codecs ? CopyRefusal(start.request.Rows.first().FilePath, *codecs, start.request.OutputExtension,
+                                         CopyProfiles())
+                           : std::nullopt;
                 if (!refusal)
-                    return ContinueStart(std::move(request));
+                    return ContinueStart(std::move(start.request), start.written);
                 platform::MessageBox(this, refusal->Text, refusal->Title, refusal->Icon, platform::Ok);
                 cmbProfile->setFocus();
             });
-    m_firstClipCheck->start(EncoderPath, m_pendingStart->Rows.first().FilePath);
+    m_firstClipCheck->start(EncoderPath, m_pendingStart->request.Rows.first().FilePath);
 }
 
 void TMainForm::DropPendingStart() {
@@ -95,8 +97,7 @@ void TMainForm::DropPendingStart() {
 QList<CopyProfile> TMainForm::CopyProfiles() const {
     QList<CopyProfile> profiles;
     for (int i = 0; i < cmbProfile->count(); ++i) {
-        const TIniFile profile(ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/') +
-                               cmbProfile->itemText(i) + QStringLiteral(".bpf"));
+        const TIniFile profile(ProfilePathOf(cmbProfile->itemText(i)));
         if (PresetCopies(profile))
             profiles.append(
                 {cmbProfile->itemText(i),
@@ -105,8 +106,7 @@ QList<CopyProfile> TMainForm::CopyProfiles() const {
     return profiles;
 }
 
-void TMainForm::ContinueStart(JobRequest request) {
-    const QString written = WrittenOutputPath(request.Output, request.OutputExtension, request.Rename);
+void TMainForm::ContinueStart(JobRequest request, const QString& written) {
     const QFileInfo existing(request.Output);
     if (existing.exists() && !existing.isDir() && SettingForm->Values().ask) {
         const QString text = QStringLiteral("The output file is existent. Do you want to continue and overwrite it? ") +
@@ -125,7 +125,7 @@ void TMainForm::ContinueStart(JobRequest request) {
         edtOutputFile->setFocus();
         return;
     }
-    StartJob(std::move(request));
+    StartJob(std::move(request), written);
 }
 
 JobRequest TMainForm::GatherJobRequest() const {
@@ -152,8 +152,8 @@ JobRequest TMainForm::GatherJobRequest() const {
     return request;
 }
 
-void TMainForm::StartJob(JobRequest request) {
-    const QString output = FileNamePart(WrittenOutputPath(request.Output, request.OutputExtension, request.Rename));
+void TMainForm::StartJob(JobRequest request, const QString& written) {
+    const QString output = FileNamePart(written);
     m_job = std::make_unique<TJob>(std::move(request), this);
     TJob* job = m_job.get();
     connect(job, &TJob::rowStatusChanged, this, [this](int row, const QString& status) {

@@ -8,9 +8,16 @@
 #include <QComboBox>
 #include <QFileInfo>
 
+QString TMainForm::ProfilesFolder() const {
+    return ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/');
+}
+
+QString TMainForm::ProfilePathOf(const QString& name) const {
+    return ProfilesFolder() + name + QString::fromLatin1(ProfileExtension);
+}
+
 QString TMainForm::ProfilePath() const {
-    return ProgramFolder + QString::fromLatin1(ProfilesFolderName) + QLatin1Char('/') + cmbProfile->currentText() +
-           QStringLiteral(".bpf");
+    return ProfilePathOf(cmbProfile->currentText());
 }
 
 void TMainForm::cmbProfileChange() {

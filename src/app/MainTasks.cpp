@@ -137,15 +137,16 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::FolderAddChanged(bool running) {
-    static constexpr int Buttons = 7;
-    QToolButton* const buttons[Buttons] = {tbtnAddFile, tbtnAddDir, tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart};
+    const QList<QToolButton*> buttons = ListButtons();
     // The buttons' states from before the folder add come back afterwards.
-    for (int i = 0; i < Buttons; ++i) {
+    if (running)
+        m_buttonsBeforeFolderAdd.clear();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
         if (running) {
-            m_buttonsBeforeFolderAdd[i] = buttons[i]->isEnabled();
+            m_buttonsBeforeFolderAdd.append(buttons[i]->isEnabled());
             buttons[i]->setEnabled(false);
         } else {
-            buttons[i]->setEnabled(m_buttonsBeforeFolderAdd[i]);
+            buttons[i]->setEnabled(m_buttonsBeforeFolderAdd.value(i));
         }
     }
     if (!running)

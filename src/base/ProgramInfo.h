@@ -7,6 +7,7 @@ inline constexpr char EncoderFileName[] = "kelto.dll";
 inline constexpr char HelpFileName[] = "Ravelle.chm";
 inline constexpr char PreferencesFileName[] = "Preferences.ini";
 inline constexpr char ProfilesFolderName[] = "Profiles";
+inline constexpr char ProfileExtension[] = ".bpf";
 
 // The maker of Tessaly, as the About dialog and the logo link show it.
 inline constexpr char MakerName[] = "Tessaly Works";

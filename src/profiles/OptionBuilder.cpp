@@ -35,6 +35,12 @@ QString LookUp(const TIniFile& profile, const OutputSettingsState& state, Profil
                const QString& defaultValue) {
     return LookUpProfileValue(profile, setting, state[setting].position, defaultValue);
 }
+
+// The loudness target, for every profile: the sound is encoded once at the join, copied pictures or not.
+QString LevellingOption(const TIniFile& profile, const OutputSettingsState& state) {
+    const QString target = LookUp(profile, state, ProfileSetting::Loudness, QString());
+    return target.isEmpty() ? QString() : QStringLiteral(" -loudness ") + target;
+}
 } // namespace
 
 QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile) {
@@ -46,7 +52,7 @@ QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& pr
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile) {
     using enum ProfileSetting;
     if (ProfileCopies(state, profile))
-        return QStringLiteral(" -ovc copy -oac copy");
+        return QStringLiteral(" -ovc copy -oac copy") + LevellingOption(profile, state);
     // The lookups in their fixed order; position 0 of the aspect box means automatic aspect.
     const QString videoCodec = LookUp(profile, state, VideoCodec, QStringLiteral("mpeg4"));
     const bool autoAspect = state[Aspect].position == 0;
@@ -59,6 +65,7 @@ QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile&
                                 : LookUp(profile, state, AbrCbrBitrate, QStringLiteral("224"));
     const QString size = state.selectSize ? LookUp(profile, state, VideoSize, QStringLiteral("640:480"))
                                           : state.width + QLatin1Char(':') + state.height;
+    const bool fade = LookUp(profile, state, Joins, QString()) == profile::FadeJoinsValue;
     const QString& audioCodecText = state[AudioCodec].text;
     const QString& typedBitrate = state[AudioBitrate].text;
     const QString audioBitrate =
@@ -86,5 +93,6 @@ QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile&
     // Empty pieces keep the blanks around them.
     return QStringLiteral(" -ovc lavc -lavcopts ") + videoOptions + QStringLiteral(" -oac ") + audioEncoder +
            QLatin1Char(' ') + audioSwitch + QLatin1Char(' ') + audioOptions + QStringLiteral(" -channels ") + channels +
-           QStringLiteral(" -vf scale=") + size + QStringLiteral(" -srate ") + state[SampleRate].text;
+           QStringLiteral(" -vf scale=") + size + QStringLiteral(" -srate ") + state[SampleRate].text +
+           LevellingOption(profile, state) + (fade ? QStringLiteral(" -joins ") + profile::FadeJoinsValue : QString());
 }

@@ -27,9 +27,11 @@ struct OutputSettingsState {
     bool copies = false;
 
     // Whether the setting means anything for the output: a copy keeps the clips' own size, shape,
-    // rates, bitrates and channels, so only the codec boxes do.
+    // rates, bitrates and channels, and its pictures, which a fade would have to re-encode; so only
+    // the codec boxes do, and the loudness, since the sound is encoded once at the join anyway.
     bool Applies(ProfileSetting setting) const {
-        return !copies || setting == ProfileSetting::VideoCodec || setting == ProfileSetting::AudioCodec;
+        using enum ProfileSetting;
+        return !copies || setting == VideoCodec || setting == AudioCodec || setting == Loudness;
     }
 
     ProfileChoice& operator[](ProfileSetting setting) { return choices[static_cast<size_t>(setting)]; }
@@ -56,5 +58,7 @@ bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrat
 QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile);
 
 // The profile part of the joining command, beginning with a blank of its own; for a copying profile
-// " -ovc copy -oac copy", since nothing else applies.
+// " -ovc copy -oac copy", since nothing else applies but the loudness. A loudness target ends either
+// text with " -loudness " and the target, and a fade of a profile that re-encodes with " -joins fade";
+// as recorded and cut add nothing.
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile);

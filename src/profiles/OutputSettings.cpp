@@ -20,7 +20,8 @@
 
 namespace {
 constexpr int OutputSettingsClientWidth = 413;
-constexpr int OutputSettingsClientHeight = 473;
+// Room under the sound settings for the loudness and the joins.
+constexpr int OutputSettingsClientHeight = 535;
 // A profile that claims more choices than this is broken; reading billions of captions would
 // freeze the window.
 constexpr int MaxChoices = 4096;
@@ -161,10 +162,15 @@ void TopSettingForm::FormCreate() {
     cmbSrate = MakeBox(this, SampleRate, {294, 303, 81, 21});
     MakeLabel(this, nullptr, QStringLiteral("HZ"), 378, 307);
 
+    QLabel* labLoudness = MakeLabel(this, nullptr, QStringLiteral("Loudness:"), 33, 340);
+    cmbLoudness = MakeBox(this, Loudness, {87, 336, 306, 21});
+    QLabel* labJoins = MakeLabel(this, nullptr, QStringLiteral("Joins:"), 51, 370);
+    cmbJoins = MakeBox(this, Joins, {87, 366, 306, 21});
+
     gpbDecription = new QGroupBox(QStringLiteral("Decription"), this);
     gpbDecription->setObjectName(QStringLiteral("gpbDecription"));
     gpbDecription->setAccessibleName(gpbDecription->title());
-    gpbDecription->setGeometry(16, 336, 377, 90);
+    gpbDecription->setGeometry(16, 398, 377, 90);
     memDescription = new QPlainTextEdit(gpbDecription);
     memDescription->setObjectName(QStringLiteral("memDescription"));
     memDescription->setAccessibleName(QStringLiteral("Decription"));
@@ -178,12 +184,12 @@ void TopSettingForm::FormCreate() {
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setAccessibleName(QStringLiteral("OK"));
-    btnOK->setGeometry(208, 437, 75, 25);
+    btnOK->setGeometry(208, 499, 75, 25);
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAccessibleName(QStringLiteral("Cancel"));
-    btnCancel->setGeometry(304, 437, 75, 25);
+    btnCancel->setGeometry(304, 499, 75, 25);
     btnCancel->setAutoDefault(false);
 
     labVcodec->setBuddy(cmbVcodec);
@@ -198,6 +204,8 @@ void TopSettingForm::FormCreate() {
     labBitrate->setBuddy(cmbBitrate);
     labChannels->setBuddy(cmbChannels);
     labSrate->setBuddy(cmbSrate);
+    labLoudness->setBuddy(cmbLoudness);
+    labJoins->setBuddy(cmbJoins);
     // Where the window font is wider than the layout was drawn for, a label gives way to the left
     // rather than run under its box.
     for (QLabel* label : findChildren<QLabel*>())
@@ -205,9 +213,10 @@ void TopSettingForm::FormCreate() {
             label->move(std::max(2, buddy->x() - 3 - label->width()), label->y());
     rdbManualSize->resize(std::max(rdbManualSize->width(), rdbManualSize->sizeHint().width()), rdbManualSize->height());
 
-    const QList<QWidget*> order = {cmbVcodec,  cmbVbitrate, cmbAspect, rdbSelectSize,  cmbVideoSize, rdbManualSize,
-                                   edtWidth,   edtHeight,   cmbAcodec, cmbAbitrate,    cmbEncodeTo,  cmbQuality,
-                                   cmbBitrate, cmbChannels, cmbSrate,  memDescription, btnOK,        btnCancel};
+    const QList<QWidget*> order = {cmbVcodec,     cmbVbitrate, cmbAspect,      rdbSelectSize, cmbVideoSize,
+                                   rdbManualSize, edtWidth,    edtHeight,      cmbAcodec,     cmbAbitrate,
+                                   cmbEncodeTo,   cmbQuality,  cmbBitrate,     cmbChannels,   cmbSrate,
+                                   cmbLoudness,   cmbJoins,    memDescription, btnOK,         btnCancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -374,8 +383,11 @@ void TopSettingForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TopSettingForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* box = qobject_cast<QComboBox*>(watched))
+    if (auto* box = qobject_cast<QComboBox*>(watched)) {
+        // A box the profile leaves without meaning takes no focus; a click on it still shows its
+        // description, which says why it is off.
+        if (event->type() == QEvent::FocusIn || (event->type() == QEvent::MouseButtonPress && !box->isEnabled()))
             cmbVcodecEnter(box);
+    }
     return QDialog::eventFilter(watched, event);
 }

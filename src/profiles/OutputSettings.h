@@ -35,7 +35,7 @@ struct FailedCheck {
 };
 std::optional<FailedCheck> FirstFailedCheck(const OutputSettingsState& values);
 
-// The Output Settings dialog: the eleven settings of the loaded profile, the output size and a
+// The Output Settings dialog: the thirteen settings of the loaded profile, the output size and a
 // one-line help text. What its controls hold are the current output settings, which it gives as one
 // OutputSettingsState for the option builder.
 class TopSettingForm : public TDialogForm {
@@ -77,7 +77,7 @@ private:
     void ShowAudioPanel();
     void ShowEncodeModeBox();
     // Enables the boxes that mean something for the output and disables the others (a copy's sizes,
-    // rates and bitrates); the profile's descriptions say why.
+    // rates, bitrates and joins); the profile's descriptions say why.
     void ShowApplyingBoxes();
     void DescribeBox(QComboBox* box);
 
@@ -102,12 +102,14 @@ private:
     QComboBox* cmbBitrate = nullptr;
     QComboBox* cmbChannels = nullptr;
     QComboBox* cmbSrate = nullptr;
+    QComboBox* cmbLoudness = nullptr;
+    QComboBox* cmbJoins = nullptr;
     QGroupBox* gpbDecription = nullptr;
     QPlainTextEdit* memDescription = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // The eleven boxes by ProfileSetting.
+    // The thirteen boxes by ProfileSetting.
     std::array<QComboBox*, ProfileSettingCount> m_boxes{};
     // The values at the opening, which Cancel puts back.
     OutputSettingsState m_opened;

@@ -26,10 +26,14 @@ inline const QString Mp2Caption = QStringLiteral("MP2");
 inline const QString VbrMode = QStringLiteral("vbr");
 // The Video Codec value of a profile that keeps the clips' own streams (MEncoder's -ovc copy).
 inline const QString CopyValue = QStringLiteral("copy");
+// The Joins value of a fade through black at every junction; any other value is a cut.
+inline const QString FadeJoinsValue = QStringLiteral("fade");
 
 } // namespace profile
 
-// The eleven settings of a profile, in the order a load fills them.
+// The thirteen settings of a profile, in the order a load fills them. Loudness and Joins came later:
+// a profile saved before them has neither section, which leaves the sound as recorded and the joins
+// cut.
 enum class ProfileSetting {
     VideoCodec,
     VideoSize,
@@ -41,9 +45,11 @@ enum class ProfileSetting {
     AbrCbrBitrate,
     AudioBitrate,
     SampleRate,
-    Channels
+    Channels,
+    Loudness,
+    Joins
 };
-inline constexpr int ProfileSettingCount = 11;
+inline constexpr int ProfileSettingCount = 13;
 
 // Where each setting lives: its section of a profile file and the combo box of the Output Settings
 // dialog that shows it, which the user can type into when it is editable.
@@ -66,6 +72,8 @@ inline constexpr std::array<SettingBinding, ProfileSettingCount> SettingBindings
     {"Audio Bitrate", "cmbAbitrate", true},
     {"Sample Rate", "cmbSrate", true},
     {"Channels", "cmbChannels", false},
+    {"Loudness", "cmbLoudness", false},
+    {"Joins", "cmbJoins", false},
 }};
 
 inline const SettingBinding& BindingOf(ProfileSetting setting) {

@@ -21,14 +21,16 @@ OutputSettingsState State(std::initializer_list<std::pair<ProfileSetting, Profil
 }
 
 // A profile whose value keys make every lookup visible in the result.
-const QByteArray Profile = "[Video Codec]\nvalue0=mpeg4\nvalue1=wmv2\n"
+const QByteArray Profile = "[Video Codec]\nvalue0=mpeg4\nvalue1=wmv2\nvalue2=copy\n"
                            "[Video Size]\nvalue0=320:240\nvalue1=720:480\n"
                            "[Aspect]\nvalue1=16/9\nvalue2=4:3\nvalue-1=2.35\n"
                            "[Audio Codec]\nvalue0=mp3\nvalue1=mp2\nvalue2=vorbis\n"
                            "[MP3 Encode]\nvalue0=vbr\nvalue1=cbr\nvalue2=abr\nvalue3=VBR\n"
                            "[VBR Quality]\nvalue0=0\nvalue4=4\n"
                            "[ABR CBR Bitrate]\nvalue0=128\nvalue1=192\n"
-                           "[Channels]\nvalue0=1\nvalue1=2\n";
+                           "[Channels]\nvalue0=1\nvalue1=2\n"
+                           "[Loudness]\nvalue0=\nvalue1=-16\nvalue2=-23\n"
+                           "[Joins]\nvalue0=cut\nvalue1=fade\n";
 } // namespace
 
 Q_DECLARE_METATYPE(OutputSettingsState)
@@ -104,6 +106,28 @@ private slots:
                     s.height = "576";
                 }),
                 text("autoaspect", vbr, "720:576"));
+        // Levelling and fading come after everything else; as recorded and cut add nothing.
+        dataRow("as recorded and cut", true, changed([](auto& s) {
+                    s[Loudness].position = 0;
+                    s[Joins].position = 0;
+                }),
+                text("autoaspect", vbr));
+        dataRow("loudness -23", true, changed([](auto& s) { s[Loudness].position = 2; }),
+                text("autoaspect", vbr) + " -loudness -23");
+        dataRow("loudness, then a fade", true, changed([](auto& s) {
+                    s[Loudness].position = 1;
+                    s[Joins].position = 1;
+                }),
+                text("autoaspect", vbr) + " -loudness -16 -joins fade");
+        // A copy keeps its pictures, so it cannot fade; its sound is encoded at the join and levelled.
+        dataRow("copying, as recorded", true, changed([](auto& s) { s[VideoCodec].position = 2; }),
+                " -ovc copy -oac copy");
+        dataRow("copying levels but does not fade", true, changed([](auto& s) {
+                    s[VideoCodec].position = 2;
+                    s[Loudness].position = 1;
+                    s[Joins].position = 1;
+                }),
+                " -ovc copy -oac copy -loudness -16");
     }
     void optionText() {
         QFETCH(bool, withProfile);

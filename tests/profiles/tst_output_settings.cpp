@@ -28,7 +28,8 @@ using testing::ProgramFolder;
 using testing::scripted;
 
 namespace {
-// Eleven sections; "MP3 Encode" preselects the bitrate mode, so the bitrate box shows.
+// The eleven sections a profile had before the loudness and the joins; "MP3 Encode" preselects the bitrate mode, so the
+// bitrate box shows.
 const QByteArray Full =
     "[Main]\nType=avi\n"
     "[Video Codec]\nItems=2\nCaption0=MPEG-4\nCaption1=WMV\nvalue0=mpeg4\nvalue1=wmv2\nIndex=1\n"
@@ -218,6 +219,63 @@ private slots:
         main.cmbProfileChange();
         QComboBox* channels = box(*p.forms.opSettingForm, "cmbChannels");
         QVERIFY(channels->view()->minimumWidth() > channels->fontMetrics().horizontalAdvance(channels->itemText(0)));
+    }
+
+    // Every shipped profile offers the loudness and the joins with as recorded and cut preselected, so
+    // its option text is what it was without them, and each other choice adds its value. A copying
+    // profile cannot fade: its joins box is off, and a click on it says why.
+    void shippedLoudnessAndJoins_data() {
+        QTest::addColumn<QString>("profile");
+        const testing::Program p([](const ProgramFolder& folder) { folder.copyShippedProfiles(); });
+        for (const QString& name : comboItems(profileBox(*p.main)))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void shippedLoudnessAndJoins() {
+        QFETCH(QString, profile);
+        testing::Program p([](const ProgramFolder& folder) { folder.copyShippedProfiles(); });
+        p.main->show();
+        selectProfile(*p.main, profile);
+        p.main->bbtnSettingClick();
+        TopSettingForm& dialog = *p.forms.opSettingForm;
+        QComboBox* loudness = box(dialog, "cmbLoudness");
+        QComboBox* joins = box(dialog, "cmbJoins");
+        QCOMPARE(comboItems(loudness), (QStringList{"As recorded", "Even, -16 LUFS (phones and streaming)",
+                                                    "Even, -23 LUFS (EBU R128, broadcast)"}));
+        QCOMPARE(comboItems(joins), (QStringList{"Cut", "Fade through black"}));
+        QCOMPARE(loudness->currentIndex(), 0);
+        QCOMPARE(joins->currentIndex(), 0);
+        const bool copies = dialog.Values().copies;
+        QVERIFY(loudness->isEnabled());
+        QCOMPARE(joins->isEnabled(), !copies);
+        const QString path = p.main->ProfilePath();
+        if (copies) {
+            QTest::mouseClick(joins, Qt::LeftButton);
+            const QString why = TIniFile(path).ReadString(QStringLiteral("Joins"), QStringLiteral("Description"), {});
+            QVERIFY2(why.contains(QStringLiteral("re-encoded")), qPrintable(why));
+            QCOMPARE(control<QPlainTextEdit>(dialog, "memDescription")->toPlainText(),
+                     why + QStringLiteral("\nCurrent Value: Cut"));
+        }
+        const QString plain = p.main->BuildEncoderOptions(path);
+        QVERIFY2(!plain.contains(QStringLiteral("-loudness")) && !plain.contains(QStringLiteral("-joins")),
+                 qPrintable(plain));
+        const QString fade = copies ? QString() : QStringLiteral(" -joins fade");
+        joins->setCurrentIndex(1);
+        loudness->setCurrentIndex(1);
+        QCOMPARE(p.main->BuildEncoderOptions(path), plain + QStringLiteral(" -loudness -16") + fade);
+        loudness->setCurrentIndex(2);
+        QCOMPARE(p.main->BuildEncoderOptions(path), plain + QStringLiteral(" -loudness -23") + fade);
+        dialog.btnCancelClick();
+    }
+
+    // A profile saved before the loudness and the joins loads without a word: its sound stays as
+    // recorded and its joins cut.
+    void earlierProfileLoadsAsRecordedAndCut() {
+        OpenDialog w;
+        QVERIFY(scripted().messages.isEmpty());
+        QCOMPARE(box(w.dialog(), "cmbLoudness")->count(), 0);
+        QCOMPARE(box(w.dialog(), "cmbJoins")->count(), 0);
+        QVERIFY2(w.options().endsWith(QStringLiteral(" -srate 44100")), qPrintable(w.options()));
+        w.dialog().btnCancelClick();
     }
 
     void loadRunsBothChangeRules() {
