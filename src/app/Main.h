@@ -102,6 +102,8 @@ public:
     void ltvTaskDblClick();
     void ppmTaskPopup();
     void ltvTaskResize();
+    void SortbyName1Click();
+    void SortbyRecordingTime1Click();
 
     // ---- Profiles and options (app/MainProfiles.cpp) ----
     // Program folder + "Profiles/" + the text of cmbProfile + ".bpf".
@@ -150,6 +152,8 @@ private:
     QAction* AddDirectorys1 = nullptr;
     QAction* Remove1 = nullptr;
     QAction* Clear1 = nullptr;
+    QAction* SortbyName1 = nullptr;
+    QAction* SortbyRecordingTime1 = nullptr;
 
     QWidget* panltvTask = nullptr;
     QLabel* Image2 = nullptr;
