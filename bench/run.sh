@@ -24,6 +24,9 @@ trap 'rm -f "$RAW"' EXIT
 "$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
 # Joining without re-encoding: four 1920x1080 clips of one form, then with one of another form.
 "$BUILD/bench/bench_copy_join" 3 "$CLIP_SECONDS" | tee -a "$RAW"
+# 300 clips through the add-files dialog: when the rows show and when the last picture does, with the
+# picture cache empty and full (clips cached in ~/.cache/tessaly-bench/).
+"$BUILD/bench/bench_pictures" 300 10 | tee -a "$RAW"
 # The encoder's peak memory joining 10, 100 and 300 rows, and the output's length against the rows'.
 "$BUILD/bench/bench_join_memory" | tee -a "$RAW"
 

@@ -14,8 +14,9 @@ TESSALY_PACKAGES=(build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-svg-dev libgl-dev
     ffmpeg libmediainfo-dev libjpeg62-turbo-dev fp-utils xchm xdg-utils fonts-liberation2)
 # Tests: clips are made with ffmpeg, outputs checked with the mediainfo tool, a decimal-comma locale,
-# and a session bus of their own for the desktop signals (dbus-run-session).
-TESSALY_TEST_PACKAGES=(mediainfo locales dbus-daemon)
+# a session bus of their own for the desktop signals (dbus-run-session), and appstreamcli, which checks
+# the software centres' entry.
+TESSALY_TEST_PACKAGES=(mediainfo locales dbus-daemon appstream)
 # The Debian package (scripts/package.sh): Debian's package build tools and its checker.
 TESSALY_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian)
 # Screenshots: a virtual X screen (scripts/screenshots.sh).

@@ -12,6 +12,7 @@
 #include "prefs/Preferences.h"
 #include "prefs/Settings.h"
 #include "profiles/OutputSettings.h"
+#include "tasks/TaskList.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -250,7 +251,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         dialog->activateWindow();
         return;
     }
-    // Closing the window during a job ends the job at once: nothing runs on without its window.
+    // Closing the window during a job ends the job at once: nothing runs on without its window, the
+    // pictures of the rows neither.
+    m_tasks->StopPictures();
     DropPendingStart();
     if (m_job) {
         m_job->Close();

@@ -101,6 +101,8 @@ public:
     void ltvTaskDblClick();
     void ppmTaskPopup();
     void ltvTaskResize();
+    void SortbyName1Click();
+    void SortbyRecordingTime1Click();
 
     // ---- Profiles and options (app/MainProfiles.cpp) ----
     // The profile of the selected entry of cmbProfile (ProfilePathOf).
@@ -149,6 +151,8 @@ private:
     QAction* AddDirectorys1 = nullptr;
     QAction* Remove1 = nullptr;
     QAction* Clear1 = nullptr;
+    QAction* SortbyName1 = nullptr;
+    QAction* SortbyRecordingTime1 = nullptr;
 
     QWidget* panltvTask = nullptr;
     QLabel* Image2 = nullptr;

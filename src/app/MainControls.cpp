@@ -147,12 +147,17 @@ void TMainForm::BuildTaskList() {
     ppmTask->addSeparator();
     Remove1 = named(ppmTask->addAction(QStringLiteral("Remove")), "Remove1");
     Clear1 = named(ppmTask->addAction(QStringLiteral("Clear")), "Clear1");
+    ppmTask->addSeparator();
+    SortbyName1 = named(ppmTask->addAction(QStringLiteral("Sort by Name")), "SortbyName1");
+    SortbyRecordingTime1 = named(ppmTask->addAction(QStringLiteral("Sort by Recording Time")), "SortbyRecordingTime1");
 
     connect(Open1, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
     connect(AddFiles1, &QAction::triggered, this, &TMainForm::tbtnAddFileClick);
     connect(AddDirectorys1, &QAction::triggered, this, &TMainForm::tbtnAddDirClick);
     connect(Remove1, &QAction::triggered, this, &TMainForm::tbtnRemoveClick);
     connect(Clear1, &QAction::triggered, this, &TMainForm::tbtnClearClick);
+    connect(SortbyName1, &QAction::triggered, this, &TMainForm::SortbyName1Click);
+    connect(SortbyRecordingTime1, &QAction::triggered, this, &TMainForm::SortbyRecordingTime1Click);
     connect(ltvTask, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ltvTaskDblClick);
     connect(ltvTask, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         ppmTaskPopup();

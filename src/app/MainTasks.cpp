@@ -103,6 +103,18 @@ void TMainForm::ppmTaskPopup() {
     Clear1->setEnabled(m_tasks->Count() > 0 && changeable);
     AddFiles1->setEnabled(changeable);
     AddDirectorys1->setEnabled(changeable);
+    SortbyName1->setEnabled(m_tasks->Count() > 1 && changeable);
+    SortbyRecordingTime1->setEnabled(m_tasks->Count() > 1 && changeable);
+}
+
+void TMainForm::SortbyName1Click() {
+    if (m_busy.MayChangeList())
+        m_tasks->SortByName();
+}
+
+void TMainForm::SortbyRecordingTime1Click() {
+    if (m_busy.MayChangeList())
+        m_tasks->SortByRecordingTime();
 }
 
 void TMainForm::ltvTaskResize() {

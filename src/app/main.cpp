@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(ProductName));
     // The menu entry the desktop matches the windows with (on Wayland their app id): task bars show its
     // icon and the job's progress on it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("tessaly"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
     UseWindowFonts();
     platform::DesktopServices desktop;
     platform::installServices(&desktop);

@@ -8,6 +8,9 @@ inline constexpr char HelpFileName[] = "Ravelle.chm";
 inline constexpr char PreferencesFileName[] = "Preferences.ini";
 inline constexpr char ProfilesFolderName[] = "Profiles";
 inline constexpr char ProfileExtension[] = ".bpf";
+// Tessaly's name on the desktop, in reverse-DNS form: its menu entry is DesktopEntryId + ".desktop"
+// and its software-centre entry DesktopEntryId + ".metainfo.xml" (CMake reads the name here).
+inline constexpr char DesktopEntryId[] = "example.tessaly.Tessaly";
 
 // The maker of Tessaly, as the About dialog and the logo link show it.
 inline constexpr char MakerName[] = "Tessaly Works";

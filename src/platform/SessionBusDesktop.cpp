@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 
 namespace platform {
 
@@ -31,7 +32,7 @@ void SessionBusDesktop::launcherProgress(int percent) {
     const QVariantMap properties = percent < 0 ? QVariantMap{{QStringLiteral("progress-visible"), false}}
                                                : QVariantMap{{QStringLiteral("progress"), percent / 100.0},
                                                              {QStringLiteral("progress-visible"), true}};
-    update << QStringLiteral("application://tessaly.desktop") << properties;
+    update << QStringLiteral("application://%1.desktop").arg(QGuiApplication::desktopFileName()) << properties;
     m_bus.send(update);
 }
 
@@ -42,7 +43,7 @@ void SessionBusDesktop::notify(const QString& summary, const QString& body, std:
                                                        QStringLiteral("Notify"));
     call << QStringLiteral("Tessaly") << 0u << QStringLiteral("tessaly") << summary << body
          << QStringList{DefaultAction, QStringLiteral("Show Tessaly")}
-         << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("tessaly")}} << -1;
+         << QVariantMap{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}} << -1;
     // Not waited for: a service that is missing or slow must not hold the window up.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, clicked](QDBusPendingCallWatcher* done) {

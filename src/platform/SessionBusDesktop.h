@@ -9,7 +9,8 @@
 namespace platform {
 
 // The desktop of the session bus: the progress goes out as the com.canonical.Unity.LauncherEntry
-// signal, which task bars and docks read for the entry tessaly.desktop, and notifications go to
+// signal, which task bars and docks read for the program's menu entry (the application's desktop file
+// name + ".desktop"), and notifications go to
 // org.freedesktop.Notifications. Where there is no session bus or no notification service, nothing
 // is shown and nothing is said.
 class SessionBusDesktop final : public QObject, public JobDesktop {

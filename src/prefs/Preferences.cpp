@@ -44,6 +44,10 @@ QString DefaultTempFolder(const QString& programFolder) {
     return current(programFolder).tempFolder;
 }
 
+QString UserCacheFolder() {
+    return xdgFolder(qEnvironmentVariable("XDG_CACHE_HOME"), QDir::homePath(), QStringLiteral(".cache"));
+}
+
 QString ReadVersionText(const QString& programFolder) {
     const TIniFile ini(PreferencesPath(programFolder));
     return ini.ReadString(MainSection, VersionKey, QString::fromLatin1(DefaultVersionText));

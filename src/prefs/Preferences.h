@@ -37,6 +37,10 @@ QString PreferencesPath(const QString& programFolder);
 // $XDG_CACHE_HOME/Tessaly/temp/ when the folder may not be written. Not created here.
 QString DefaultTempFolder(const QString& programFolder);
 
+// The user's own cache folder, with a trailing separator: $XDG_CACHE_HOME/Tessaly/ (~/.cache/Tessaly/
+// when the variable is unset or not an absolute path), whatever the program folder. Not created here.
+QString UserCacheFolder();
+
 // The version text: Main/Version, "2.0" when missing.
 QString ReadVersionText(const QString& programFolder);
 

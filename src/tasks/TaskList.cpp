@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "tasks/MediaProbe.h"
+#include "tasks/TaskOrder.h"
 #include "tasks/TaskRows.h"
 #include "tasks/TaskSources.h"
 
@@ -30,8 +31,10 @@ private:
     F m_f;
 };
 
-// Shares of a width change for the columns "Input File", "Length", "Size" and "Status".
-constexpr int ColumnShares[] = {49, 17, 15, 19};
+// Shares of a width change for the columns "Input File", "Length" and "Size"; "Status" takes what
+// they leave.
+constexpr int ColumnShares[] = {49, 17, 15};
+constexpr int SharingColumns = 3;
 
 QTreeWidgetItem* rowAt(const QTreeWidget* list, int index) {
     QTreeWidgetItem* row = list->topLevelItem(index);
@@ -60,24 +63,19 @@ QList<int> selectedRows(const QTreeWidget* list) {
     return rows;
 }
 
-// Moves whole rows instead of exchanging their texts pair by pair: the same list results, at the
-// cost of one move per run of selected rows. The focused row stays the same row number.
-void applyMovePlan(QTreeWidget* list, const TMovePlan& plan) {
-    const int focused = list->currentIndex().row();
-    // The final selection is set whole below; a selection of many pieces kept up to date through
-    // each move would cost far more than the moves.
-    list->selectionModel()->clearSelection();
-    for (const TRowMove& move : plan.moves)
-        list->insertTopLevelItem(move.to, list->takeTopLevelItem(move.from));
+// Selects the rows flagged in `selected`, one range per run, and makes row `focused` (if any) the
+// current one: a selection of many pieces kept up to date through each move of a row would cost far
+// more than the moves.
+void selectRows(QTreeWidget* list, const std::vector<bool>& selected, int focused) {
     QItemSelection selection;
-    const int count = static_cast<int>(plan.selected.size());
+    const int count = static_cast<int>(selected.size());
     for (int row = 0; row < count;) {
-        if (!plan.selected[static_cast<std::size_t>(row)]) {
+        if (!selected[static_cast<std::size_t>(row)]) {
             ++row;
             continue;
         }
         const int first = row;
-        while (row < count && plan.selected[static_cast<std::size_t>(row)])
+        while (row < count && selected[static_cast<std::size_t>(row)])
             ++row;
         selection.select(list->model()->index(first, 0), list->model()->index(row - 1, 0));
     }
@@ -86,11 +84,21 @@ void applyMovePlan(QTreeWidget* list, const TMovePlan& plan) {
         model->setCurrentIndex(list->model()->index(focused, 0), QItemSelectionModel::NoUpdate);
     model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
+
+// Moves whole rows instead of exchanging their texts pair by pair: the same list results, at the
+// cost of one move per run of selected rows. The focused row stays the same row number.
+void applyMovePlan(QTreeWidget* list, const TMovePlan& plan) {
+    const int focused = list->currentIndex().row();
+    list->selectionModel()->clearSelection();
+    for (const TRowMove& move : plan.moves)
+        list->insertTopLevelItem(move.to, list->takeTopLevelItem(move.from));
+    selectRows(list, plan.selected, focused);
+}
 } // namespace
 
 TTaskList::TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QStringList& supportedExtensions)
-    : QObject(parent), m_list(new QTreeWidget(parent)), m_owner(owner), m_busy(busy),
-      m_extensions(supportedExtensions) {
+    : QObject(parent), m_list(new QTreeWidget(parent)), m_owner(owner), m_busy(busy), m_extensions(supportedExtensions),
+      m_pictures(new TClipPictures(this)), m_plainIcon(PlainClipIcon()) {
     m_list->setObjectName(QStringLiteral("ltvTask"));
     m_list->setAccessibleName(QStringLiteral("Task List"));
     m_list->setColumnCount(4);
@@ -104,9 +112,14 @@ TTaskList::TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QS
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSortingEnabled(false);
     m_list->setAllColumnsShowFocus(true);
+    // Rows as tall as a clip's picture.
+    m_list->setIconSize(PictureBox);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setHighlightSections(false);
+    // "Status" takes the width the other columns leave, so it reaches the list's right edge and the
+    // list needs no scroll bar across while they fit.
+    m_list->header()->setSectionResizeMode(SharingColumns, QHeaderView::Stretch);
     m_list->header()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: rgb(243,243,243); border: none;"
                        " border-right: 1px solid rgb(214,214,214); border-bottom: 1px solid rgb(214,214,214);"
@@ -115,6 +128,12 @@ TTaskList::TTaskList(QWidget* parent, QWidget* owner, TBusyState& busy, const QS
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, &TTaskList::AddNextQueued);
+    connect(m_pictures, &TClipPictures::pictureReady, this, [this](quint64 id, const QImage& picture) {
+        if (QTreeWidgetItem* row = m_pictureRows.take(id))
+            row->setIcon(0, PictureIcon(picture));
+    });
+    // A clip whose picture cannot be made keeps the plain icon; it is no fault of the list.
+    connect(m_pictures, &TClipPictures::pictureFailed, this, [this](quint64 id) { m_pictureRows.remove(id); });
 }
 
 int TTaskList::Count() const {
@@ -190,7 +209,33 @@ void TTaskList::AddTaskFile(const QString& given) {
         m_notAdded.append({path, ProbeFailureText(probe.Failure)});
         return;
     }
-    WriteTaskRecord(m_list->indexOfTopLevelItem(row), WhichAll, NewTaskRecord(path, probe.LengthText, probe.FrameSize));
+    const ltvItemData record = NewTaskRecord(path, probe.LengthText, probe.FrameSize);
+    WriteTaskRecord(m_list->indexOfTopLevelItem(row), WhichAll, record);
+    row->setData(0, RecordingTimeRole, RecordingTime(probe.RecordedAt, path));
+    RequestPicture(row, record.LengthSeconds);
+}
+
+void TTaskList::RequestPicture(QTreeWidgetItem* row, double lengthSeconds) {
+    const quint64 id = ++m_lastPictureId;
+    row->setData(0, PictureIdRole, id);
+    const QImage cached = m_pictures->Request(id, row->text(0), lengthSeconds);
+    if (!cached.isNull()) {
+        row->setIcon(0, PictureIcon(cached));
+        return;
+    }
+    row->setIcon(0, m_plainIcon);
+    m_pictureRows.insert(id, row);
+}
+
+void TTaskList::ForgetPicture(const QTreeWidgetItem* row) {
+    const quint64 id = row->data(0, PictureIdRole).toULongLong();
+    if (m_pictureRows.remove(id))
+        m_pictures->Cancel(id);
+}
+
+void TTaskList::StopPictures() {
+    m_pictures->CancelAll();
+    m_pictureRows.clear();
 }
 
 void TTaskList::AddTaskFolder(const QString& folder) {
@@ -289,13 +334,17 @@ void TTaskList::RemoveSelected() {
             continue;
         }
         const int last = row;
-        while (row >= 0 && selected[static_cast<std::size_t>(row)])
-            m_captions.remove(m_list->topLevelItem(row--)->text(0));
+        while (row >= 0 && selected[static_cast<std::size_t>(row)]) {
+            const QTreeWidgetItem* item = m_list->topLevelItem(row--);
+            m_captions.remove(item->text(0));
+            ForgetPicture(item);
+        }
         m_list->model()->removeRows(row + 1, last - row);
     }
 }
 
 void TTaskList::Clear() {
+    StopPictures();
     m_list->clear();
     m_captions.clear();
 }
@@ -312,12 +361,45 @@ void TTaskList::MoveSelectedDown() {
     applyMovePlan(m_list, PlanMoveDown(selectionFlags(m_list)));
 }
 
+void TTaskList::SortByName() {
+    QStringList names;
+    for (int row = 0; row < Count(); ++row)
+        names << FileNamePart(m_list->topLevelItem(row)->text(0));
+    ApplyOrder(NameOrder(names));
+}
+
+void TTaskList::SortByRecordingTime() {
+    QList<QDateTime> times;
+    for (int row = 0; row < Count(); ++row)
+        times << m_list->topLevelItem(row)->data(0, RecordingTimeRole).toDateTime();
+    ApplyOrder(TimeOrder(times));
+}
+
+void TTaskList::ApplyOrder(const QList<int>& order) {
+    const std::vector<bool> selected = selectionFlags(m_list);
+    const int focused = m_list->currentIndex().row();
+    m_list->selectionModel()->clearSelection();
+    const QList<QTreeWidgetItem*> rows = m_list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> sorted;
+    std::vector<bool> sortedSelection;
+    int sortedFocus = -1;
+    for (int place = 0; place < order.size(); ++place) {
+        const int old = order[place];
+        sorted << rows[old];
+        sortedSelection.push_back(selected[static_cast<std::size_t>(old)]);
+        if (old == focused)
+            sortedFocus = place;
+    }
+    m_list->addTopLevelItems(sorted);
+    selectRows(m_list, sortedSelection, sortedFocus);
+}
+
 void TTaskList::Resize() {
     const int width = m_list->width();
     const int delta = width - std::exchange(m_lastWidth, width);
     if (delta == 0)
         return;
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < SharingColumns; ++column)
         m_list->setColumnWidth(column,
                                std::max(0, GrownColumnWidth(m_list->columnWidth(column), ColumnShares[column], delta)));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "base/BusyState.h"
+#include "tasks/ClipPictures.h"
 #include "tasks/TaskListRules.h"
 #include "tasks/TaskRecord.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,12 +16,14 @@
 #include <optional>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // The task list: the list control `ltvTask` with one task record per row, and what it keeps beside
 // the rows (the captions for the duplicate question, the files an add left out). Adds read each
 // input with MediaInfo; questions and messages belong to `owner`. Folders and drops are added one
-// file per pass of the event loop, so the window answers meanwhile; the busy state says so.
+// file per pass of the event loop, so the window answers meanwhile; the busy state says so. Each row
+// shows a picture of its clip, which comes from the background when it is made.
 class TTaskList : public QObject {
     Q_OBJECT
 
@@ -50,8 +55,13 @@ public:
     void Clear();
     void MoveSelectedUp();
     void MoveSelectedDown();
-    // The columns share a change of the list's width.
+    // Stable sorts of the whole list; the selection goes with its rows.
+    void SortByName();
+    void SortByRecordingTime();
+    // The columns share a change of the list's width; the last one takes what is left.
     void Resize();
+    // The window closes: no picture is made any more.
+    void StopPictures();
 
 signals:
     // Rows are about to be added: the welcome panel gives way.
@@ -63,6 +73,10 @@ private:
     void BeginAddOperation();
     void EndAddOperation();
     void ShowMessage(const QString& text, const QString& title);
+    void RequestPicture(QTreeWidgetItem* row, double lengthSeconds);
+    void ForgetPicture(const QTreeWidgetItem* row);
+    // Puts the rows in `order` (the old indexes, in their new places).
+    void ApplyOrder(const QList<int>& order);
 
     QTreeWidget* m_list;
     QWidget* m_owner;
@@ -81,4 +95,9 @@ private:
     QStringList m_queue;
     QTimer m_next;
     std::optional<TBusyState::Scope> m_queueBusy;
+    // The pictures being made, and the row each one is for.
+    TClipPictures* m_pictures;
+    QHash<quint64, QTreeWidgetItem*> m_pictureRows;
+    quint64 m_lastPictureId = 0;
+    const QIcon m_plainIcon;
 };

@@ -8,6 +8,11 @@ class QTreeWidgetItem;
 // "Length", "Size" and "Status", sub-items 3 to 9 kept on the row without a column.
 inline constexpr int SubItemCount = 10;
 
+// What a row keeps beside its texts, in roles of column 0, so it goes wherever the row goes: when its
+// clip was recorded (a QDateTime), and the number its picture was asked for under.
+inline constexpr int RecordingTimeRole = Qt::UserRole + 20;
+inline constexpr int PictureIdRole = Qt::UserRole + 21;
+
 QString SubItemText(const QTreeWidgetItem& row, int subItem);
 void SetSubItemText(QTreeWidgetItem& row, int subItem, const QString& text);
 

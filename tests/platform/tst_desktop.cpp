@@ -127,16 +127,19 @@ private slots:
         QVERIFY(desktopSide.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                                     QStringLiteral("Update"), &desktop, SLOT(Update(QString, QVariantMap))));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        // As the program names itself at its start.
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
         platform::SessionBusDesktop bus;
 
         bus.launcherProgress(40);
         bus.launcherProgress(-1);
-        QTRY_COMPARE(desktop.updates, (QStringList{QStringLiteral("application://tessaly.desktop 0.4 true"),
-                                                   QStringLiteral("application://tessaly.desktop -1 false")}));
+        QTRY_COMPARE(desktop.updates,
+                     (QStringList{QStringLiteral("application://example.tessaly.Tessaly.desktop 0.4 true"),
+                                  QStringLiteral("application://example.tessaly.Tessaly.desktop -1 false")}));
         int clicks = 0;
         bus.notify(QStringLiteral("Complete: j.mp4"), QStringLiteral("Done."), [&clicks] { ++clicks; });
         QTRY_COMPARE(desktop.shown, QStringList{QStringLiteral("Tessaly|tessaly|Complete: j.mp4|Done.|default,Show "
-                                                               "Tessaly|tessaly")});
+                                                               "Tessaly|example.tessaly.Tessaly")});
         // The reply with the id (41) left before these clicks, so it arrives first.
         emit desktop.ActionInvoked(42, QStringLiteral("default"));
         emit desktop.ActionInvoked(41, QStringLiteral("other"));

@@ -38,6 +38,11 @@ void ffmpeg(const QStringList& arguments) {
 }
 } // namespace
 
+void MakeClip(const QStringList& arguments, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ffmpeg(arguments + QStringList{path});
+}
+
 const Clips& Clips::get() {
     static const Clips clips;
     return clips;

@@ -5,6 +5,10 @@
 
 namespace testing {
 
+// Makes the media file `path` (creating folders) with `ffmpeg -v error -y <arguments> <path>`; the test
+// program stops when ffmpeg fails.
+void MakeClip(const QStringList& arguments, const QString& path);
+
 // Tiny real media files made with ffmpeg's lavfi sources, once per test program, in a temporary
 // folder that lasts as long as the program: one 1-second 64x48 clip with sound per supported
 // container, an audio-only file, a text file named .avi and a zero-byte .avi.

@@ -3,6 +3,7 @@
 #include "support/Clips.h"
 #include "support/TestMain.h"
 #include "support/Window.h"
+#include "tasks/ClipPictures.h"
 #include "tasks/TaskRows.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +21,8 @@
 #include <QUrl>
 
 #include <clocale>
+
+#include <sys/stat.h>
 
 using namespace testing;
 
@@ -51,6 +55,46 @@ QStringList makeClips(const QString& folder, const QStringList& names) {
         Clips::get().copyVideo(QStringLiteral("avi"), paths.last());
     }
     return paths;
+}
+
+TClipPictures* pictureMaker(const TMainForm& w) {
+    auto* found = w.findChild<TClipPictures*>();
+    if (!found)
+        qFatal("the task list makes no pictures");
+    return found;
+}
+
+QImage rowIcon(const QTreeWidgetItem* row) {
+    return row->icon(0).pixmap(PictureMadeBox).toImage();
+}
+
+bool showsPlainIcon(const QTreeWidgetItem* row) {
+    return rowIcon(row) == PlainClipIcon().pixmap(PictureMadeBox).toImage();
+}
+
+// The size of the picture a row shows inside the clear box around it.
+QSize pictureSize(const QTreeWidgetItem* row) {
+    const QImage icon = rowIcon(row);
+    QRect drawn;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) > 0)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn.size();
+}
+
+// Puts a named pipe nobody writes in place of the listed clip at `path`: the ffmpeg that opens it for
+// the picture waits until it is ended.
+bool hangOnOpen(const QString& path) {
+    return QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The file names of the rows, in list order.
+QStringList rowNames(const TMainForm& w) {
+    QStringList names;
+    for (const QString& path : rowPaths(w))
+        names << QFileInfo(path).fileName();
+    return names;
 }
 } // namespace
 
@@ -229,7 +273,8 @@ private slots:
         w.ltvTaskDblClick();
         QVERIFY(scripted().shellOpened.isEmpty());
         w.ppmTaskPopup();
-        QCOMPARE(enabledControls(w, {"Open1", "Remove1", "Clear1"}), QStringList{"Clear1"});
+        QCOMPARE(enabledControls(w, {"Open1", "Remove1", "Clear1", "SortbyName1", "SortbyRecordingTime1"}),
+                 (QStringList{"Clear1", "SortbyName1", "SortbyRecordingTime1"}));
         taskList(w)->topLevelItem(2)->setSelected(true);
         taskList(w)->topLevelItem(1)->setSelected(true);
         w.ppmTaskPopup();
@@ -249,16 +294,209 @@ private slots:
         };
         const auto widths = [&w] {
             QList<int> list;
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < 3; ++c)
                 list << taskList(w)->columnWidth(c);
             return list;
         };
         resizeTo(662); // the first resize compares with 562
-        QCOMPARE(widths(), (QList<int>{399, 107, 95, 169}));
+        QCOMPARE(widths(), (QList<int>{399, 107, 95}));
         resizeTo(662);
-        QCOMPARE(widths(), (QList<int>{399, 107, 95, 169}));
+        QCOMPARE(widths(), (QList<int>{399, 107, 95}));
         resizeTo(562);
-        QCOMPARE(widths(), (QList<int>{350, 90, 80, 150}));
+        QCOMPARE(widths(), (QList<int>{350, 90, 80}));
+    }
+
+    // On screen "Status" reaches the right edge of the list, at first and when the window grows, and
+    // no scroll bar across shows; the rows are as tall as the pictures.
+    void theListFitsItsWidth() {
+        Program p;
+        TMainForm& w = *p.main;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& path : makeClips(p.folder.path(QStringLiteral("v")), {"a.avi", "b.avi"}))
+            w.AddTaskFile(path);
+        QTreeWidget* list = taskList(w);
+        const auto fits = [list] {
+            int total = 0;
+            for (int c = 0; c < 4; ++c)
+                total += list->columnWidth(c);
+            return total == list->viewport()->width() && !list->horizontalScrollBar()->isVisible();
+        };
+        QTRY_VERIFY(fits());
+        const int status = list->columnWidth(3);
+        w.resize(w.width() + 100, w.height());
+        QTRY_VERIFY(fits());
+        QVERIFY(list->columnWidth(3) > status);
+        QVERIFY(list->visualItemRect(list->topLevelItem(1)).height() >= PictureBox.height());
+    }
+
+    // Each row shows a frame from a tenth of the way in, upright and at its clip's shape, made in the
+    // background; a clip whose picture cannot be made keeps the plain icon without a word. The picture
+    // is kept in the user's cache: the clip listed again shows it at once, changed it is made anew.
+    void pictures_data() {
+        testing::columns<QString, QStringList, QString, QSize, QColor>({"name", "made", "change", "picture", "middle"});
+        dataRow("wide, fading in from black", "wide.mp4",
+                QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x90:r=25:d=2,fade=t=in:st=0:d=0.1", "-c:v", "mpeg4"},
+                "", QSize(170, 96), QColor(Qt::red));
+        dataRow("wide DVD frame of narrow pixels", "dvd.mpg",
+                QStringList{"-f", "lavfi", "-i", "color=c=blue:s=720x576:r=25:d=1,setsar=64/45", "-c:v", "mpeg2video",
+                            "-f", "mpeg"},
+                "", QSize(170, 96), QColor(Qt::blue));
+        dataRow("filmed turned", "turned.mp4",
+                QStringList{"-f", "lavfi", "-i", "color=c=lime:s=160x90:r=25:d=1", "-c:v", "libx264"}, "turn",
+                QSize(54, 96), QColor(Qt::green));
+        dataRow("frames destroyed after the header", "broken.avi",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg4"}, "break",
+                QSize(), QColor());
+    }
+    void pictures() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, made);
+        QFETCH(QString, change);
+        QFETCH(QSize, picture);
+        QFETCH(QColor, middle);
+        Program p;
+        const QString path = p.folder.path(QStringLiteral("v/") + name);
+        if (change == QLatin1String("turn")) {
+            MakeClip(made, path + QStringLiteral(".upright.mp4"));
+            MakeClip({"-i", path + QStringLiteral(".upright.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}, path);
+        } else {
+            MakeClip(made, path);
+        }
+        if (change == QLatin1String("break")) {
+            // The AVI's header stays, so the row is listed; its frames become zeros.
+            QByteArray bytes = readFile(path);
+            const qsizetype frames = bytes.indexOf("movi") + 12;
+            bytes.replace(frames, bytes.indexOf("idx1") - frames, QByteArray(bytes.indexOf("idx1") - frames, '\0'));
+            testing::writeFile(path, bytes);
+        }
+        p.main->AddTaskFile(path);
+        QTreeWidgetItem* row = taskList(*p.main)->topLevelItem(0);
+        QVERIFY(row);
+        QVERIFY(showsPlainIcon(row));
+        QTRY_COMPARE(pictureMaker(*p.main)->Pending(), 0);
+        QVERIFY(scripted().messages.isEmpty());
+        if (!picture.isValid()) {
+            QVERIFY(showsPlainIcon(row));
+            return;
+        }
+        QCOMPARE(pictureSize(row), picture);
+        const QColor shown = rowIcon(row).pixelColor(PictureMadeBox.width() / 2, PictureMadeBox.height() / 2);
+        QVERIFY2(qAbs(shown.red() - middle.red()) + qAbs(shown.green() - middle.green()) +
+                         qAbs(shown.blue() - middle.blue()) <
+                     90,
+                 qPrintable(shown.name()));
+
+        Program again;
+        again.main->AddTaskFile(path);
+        QCOMPARE(pictureMaker(*again.main)->Pending(), 0);
+        QCOMPARE(rowIcon(taskList(*again.main)->topLevelItem(0)), rowIcon(row));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        scripted().answerNext(platform::Yes);
+        again.main->AddTaskFile(path);
+        QCOMPARE(pictureMaker(*again.main)->Pending(), 1);
+    }
+
+    // Fifty rows at once: every row is there before any picture, and the window answers while the
+    // pictures come one after another. A row removed meanwhile gets none, and its ffmpeg ends.
+    void picturesComeWhileTheListAnswers() {
+        Program p;
+        TMainForm& w = *p.main;
+        QStringList names;
+        for (int i = 0; i < 50; ++i)
+            names << QStringLiteral("c%1.avi").arg(i);
+        const QStringList paths = makeClips(p.folder.path(QStringLiteral("v")), names);
+        scripted().chooseFilesNext(paths);
+        w.tbtnAddFileClick();
+        QTreeWidget* list = taskList(w);
+        TClipPictures* making = pictureMaker(w);
+        QCOMPARE(list->topLevelItemCount(), 50);
+        QCOMPARE(making->Pending(), 50);
+
+        int arrived = 0;
+        bool answeredBetween = false;
+        connect(making, &TClipPictures::pictureReady, this, [&arrived] { ++arrived; });
+        QTimer pass;
+        connect(&pass, &QTimer::timeout, this, [&] { answeredBetween |= arrived > 0 && making->Pending() > 0; });
+        pass.start(5);
+        // The first row's picture (the dialog's second file) is being made and never ends by itself;
+        // the last row's (the dialog's first file) waits to be made.
+        QVERIFY(hangOnOpen(paths[1]));
+        QTRY_VERIFY(!processesMentioning(paths[1] + QLatin1Char(' ')).isEmpty());
+        list->topLevelItem(0)->setSelected(true);
+        list->topLevelItem(49)->setSelected(true);
+        w.tbtnRemoveClick();
+        QCOMPARE(list->topLevelItemCount(), 48);
+        QTRY_VERIFY(processesMentioning(paths[1] + QLatin1Char(' ')).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(making->Pending(), 0, 120000);
+        QVERIFY(answeredBetween);
+        QCOMPARE(arrived, 48);
+        for (int i = 0; i < 48; ++i)
+            QCOMPARE(pictureSize(list->topLevelItem(i)), QSize(128, 96));
+    }
+
+    // Closing the window ends the pictures still being made: no ffmpeg is left running.
+    void picturesStopWithTheWindow() {
+        Program p;
+        TMainForm& w = *p.main;
+        w.show();
+        const QString folder = p.folder.path(QStringLiteral("closing"));
+        for (const QString& path : makeClips(folder, {"a.avi", "b.avi", "c.avi"})) {
+            w.AddTaskFile(path);
+            QVERIFY(hangOnOpen(path));
+        }
+        QTRY_VERIFY(!processesMentioning(folder).isEmpty());
+        QVERIFY(w.close());
+        QCOMPARE(pictureMaker(w)->Pending(), 0);
+        QTRY_COMPARE(processesMentioning(folder), QStringList());
+    }
+
+    // Both sorts are stable and keep the selection with its rows; the recording time is the container's
+    // where it names one, else the file's last change.
+    void sorts_data() {
+        testing::columns<QString, QStringList>({"action", "order"});
+        dataRow("by name, as people count", "SortbyName1",
+                QStringList{"a.avi", "A.mov", "b.mp4", "clip2.mkv", "clip10.avi"});
+        dataRow("by recording time, equal times as they were", "SortbyRecordingTime1",
+                QStringList{"clip2.mkv", "clip10.avi", "b.mp4", "A.mov", "a.avi"});
+    }
+    void sorts() {
+        QFETCH(QString, action);
+        Program p;
+        TMainForm& w = *p.main;
+        const QString v = p.folder.path(QStringLiteral("v/"));
+        const QStringList picture{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg4"};
+        const auto made = [&](const char* name, const QStringList& metadata) {
+            MakeClip(picture + metadata, v + QLatin1String(name));
+            return v + QLatin1String(name);
+        };
+        const QStringList added{
+            made("b.mp4", {"-metadata", "creation_time=2026-12-01T18:30:11Z"}),
+            made("clip10.avi", {}),
+            made("clip2.mkv", {"-metadata", "creation_time=2026-11-30T09:00:00Z"}),
+            made("A.mov", {"-metadata", "creation_time=2026-12-01T18:30:11Z"}),
+            made("a.avi", {"-metadata", "ICRD=2026-12-03"}),
+        };
+        // clip10.avi names no time: the time it was last changed counts.
+        QFile undated(added[1]);
+        QVERIFY(undated.open(QIODevice::ReadWrite));
+        QVERIFY(undated.setFileTime(QDateTime(QDate(2026, 12, 1), QTime(17, 0), Qt::UTC),
+                                    QFileDevice::FileModificationTime));
+        undated.close();
+        for (const QString& path : added)
+            w.AddTaskFile(path);
+        taskList(w)->topLevelItem(1)->setSelected(true);
+
+        menuAction(w, qPrintable(action))->trigger();
+        QTEST(rowNames(w), "order");
+        QCOMPARE(taskList(w)->selectedItems().size(), 1);
+        QCOMPARE(QFileInfo(taskList(w)->selectedItems().first()->text(0)).fileName(), QStringLiteral("clip10.avi"));
+        // Sorted again, nothing moves.
+        menuAction(w, qPrintable(action))->trigger();
+        QTEST(rowNames(w), "order");
     }
 
     void addFolder() {
@@ -298,7 +536,10 @@ private slots:
         TMainForm& w = *p.main;
         const QString v = p.folder.path(QStringLiteral("v"));
         const QStringList paths = makeClips(v, {"a.avi", "b.avi", "c.avi"});
-        const QStringList extra = makeClips(p.folder.path(QStringLiteral("x")), {"x.avi"});
+        // Rows enough to sort, listed before.
+        const QStringList extra = makeClips(p.folder.path(QStringLiteral("x")), {"x.avi", "y.avi"});
+        for (const QString& path : extra)
+            w.AddTaskFile(path);
         bool ran = false;
         QTimer::singleShot(0, &w, [&] {
             ran = true;
@@ -309,10 +550,10 @@ private slots:
             w.tbtnAddFileClick();
             w.tbtnAddDirClick();
             w.ppmTaskPopup();
-            QCOMPARE(enabledControls(w, {"AddFiles1", "Clear1"}), QStringList());
+            QCOMPARE(enabledControls(w, {"AddFiles1", "Clear1", "SortbyName1", "SortbyRecordingTime1"}), QStringList());
         });
         w.AddTaskFolder(v);
-        QTRY_COMPARE(rowPaths(w), paths);
+        QTRY_COMPARE(rowPaths(w), extra + paths);
         QVERIFY(ran);
         QVERIFY(scripted().openRequests.isEmpty());
         QVERIFY(scripted().folderTitles.isEmpty());

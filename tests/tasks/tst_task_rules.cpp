@@ -1,6 +1,8 @@
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "tasks/MediaProbe.h"
 #include "tasks/TaskListRules.h"
+#include "tasks/TaskOrder.h"
 #include "tasks/TaskRows.h"
 #include "tasks/TaskSources.h"
 
@@ -110,6 +112,52 @@ private slots:
         QFETCH(int, share);
         QFETCH(int, delta);
         QTEST(GrownColumnWidth(width, share, delta), "expected");
+    }
+
+    // Names as people count; equal names keep their order (the letters give the expected order).
+    void nameOrder_data() {
+        testing::columns<QStringList, QString>({"names", "order"});
+        dataRow("numbers by value", QStringList{"clip10.mp4", "clip2.mp4", "clip1.mp4"}, "cba");
+        dataRow("a camera's count passing 9999", QStringList{"MVI_9999.MOV", "MVI_0001.MOV", "MVI_9998.MOV"}, "bca");
+        dataRow("letter case aside, stable", QStringList{"b.avi", "B.avi", "a.avi", "A.avi"}, "cdab");
+        dataRow("leading zeros aside, stable", QStringList{"v02.avi", "v2.avi", "v1.avi"}, "cab");
+        dataRow("a name that begins another comes first", QStringList{"clip1a.avi", "clip1.avi", "clip.avi"}, "cba");
+        dataRow("numbers longer than any integer",
+                QStringList{"99999999999999999999999.avi", "100000000000000000000000.avi"}, "ab");
+        dataRow("digits against letters", QStringList{"clipb", "clip2", "clipa"}, "bca");
+    }
+    void nameOrder() {
+        QFETCH(QStringList, names);
+        QString order;
+        for (int index : NameOrder(names))
+            order += QLatin1Char(char('a' + index));
+        QTEST(order, "order");
+    }
+
+    // The dates MediaInfo writes, as the instants they name; times without a zone are local.
+    void mediaDates_data() {
+        testing::columns<QString, QDateTime>({"text", "at"});
+        const QDateTime utc(QDate(2026, 12, 1), QTime(18, 30, 11), Qt::UTC);
+        dataRow("zone after", "2026-12-01 18:30:11 UTC", utc);
+        dataRow("zone before", "UTC 2026-12-01 18:30:11", utc);
+        dataRow("ISO with an offset", "2026-12-01T19:30:11+01:00", utc);
+        dataRow("offset without colon, fraction", "2026-12-01T13:30:11.250-0500", utc);
+        dataRow("several values", "2026-12-01 18:30:11 UTC / 2020-01-01 00:00:00 UTC", utc);
+        dataRow("local time", "2026-12-01 18:30:11", QDateTime(QDate(2026, 12, 1), QTime(18, 30, 11)));
+        dataRow("date alone", "2026-12-01", QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        dataRow("a muxer's zero of 1904", "UTC 1904-01-01 00:00:00", QDateTime());
+        dataRow("the zero of 1970", "1970-01-01 00:00:00 UTC", QDateTime());
+        dataRow("no such day", "2026-02-30 10:00:00 UTC", QDateTime());
+        dataRow("no date", "", QDateTime());
+        dataRow("words", "Tue Dec 1 2026", QDateTime());
+    }
+    void mediaDates() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, at);
+        const QDateTime parsed = ParseMediaDate(text);
+        QCOMPARE(parsed.isValid(), at.isValid());
+        if (at.isValid())
+            QCOMPARE(parsed.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
     }
 
     void supportedFiles_data() {
