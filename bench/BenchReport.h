@@ -26,6 +26,11 @@ inline void BenchReport(const char* measure, double value, const char* unit, con
     std::fflush(stdout);
 }
 
+// The frame size an option text names ("1280:720").
+inline QString FrameOf(const QString& optionText) {
+    return QRegularExpression(QStringLiteral("scale=(\\d+:\\d+)")).match(optionText).captured(1);
+}
+
 // The settings every job benchmark runs under: its own temp folder in `work`, the output overwritten
 // without a question, and no completion action.
 inline void UseBenchSettings(TMainForm& main, const QString& work) {

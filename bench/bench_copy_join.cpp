@@ -84,7 +84,11 @@ long encoderPeakKb(const QString& encoder, const QStringList& inputs, const QStr
     QStringList intermediates;
     for (int i = 0; i < inputs.size(); ++i) {
         intermediates << IntermediatePath(work + QLatin1Char('/'), i);
-        run(encoder, CopyConversionCommand(inputs[i], intermediates.last(), inputs.first()).arguments, &peak);
+        run(encoder,
+            CopyConversionCommand(inputs[i], intermediates.last(), inputs.first(),
+                                  QStringLiteral(" -ovc copy -oac copy"))
+                .arguments,
+            &peak);
     }
     QStringList titles;
     for (const QString& input : inputs)

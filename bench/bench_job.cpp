@@ -109,8 +109,7 @@ JobFigures throughTessaly(const QStringList& inputs, const QString& work) {
 }
 
 // The same commands, one process after the other, output kept beside the job's.
-double bare(const QString& encoder, const QStringList& inputs, const QString& work, const QString& size,
-            const QString& options) {
+double bare(const QString& encoder, const QStringList& inputs, const QString& work, const QString& options) {
     const QString temp = work + QStringLiteral("/bare/");
     QDir().mkpath(temp);
     QElapsedTimer wall;
@@ -118,7 +117,7 @@ double bare(const QString& encoder, const QStringList& inputs, const QString& wo
     QStringList intermediates;
     for (int i = 0; i < inputs.size(); ++i) {
         intermediates << IntermediatePath(temp, i);
-        run(encoder, ConversionCommand(inputs[i], intermediates.last(), size).arguments);
+        run(encoder, ConversionCommand(inputs[i], intermediates.last(), options, i, int(inputs.size())).arguments);
     }
     run(encoder, JoiningCommand(intermediates, work + QStringLiteral("/bare.avi"), options).arguments);
     const double seconds = wall.nsecsElapsed() / 1e9;
@@ -209,7 +208,8 @@ double tempBytesPerMinute(const QString& encoder, const QString& work) {
     const QString input =
         BenchClips(QStringLiteral("job"), {QStringLiteral("mp4 libx264 aac 30 1280x720 -preset veryfast")}, 20).first();
     const QString intermediate = IntermediatePath(work + QLatin1Char('/'), 99);
-    run(encoder, ConversionCommand(input, intermediate, QStringLiteral("1280:720")).arguments);
+    run(encoder,
+        ConversionCommand(input, intermediate, QStringLiteral(" -ovc lavc -vf scale=1280:720"), 0, 1).arguments);
     const double bytes = QFileInfo(intermediate).size();
     QFile::remove(intermediate);
     return bytes / (20.0 / 60);
@@ -224,7 +224,8 @@ std::pair<QString, QString> commandTexts() {
     main.show();
     testing::profileBox(main)->setCurrentIndex(testing::profileBox(main)->findText(QString::fromLatin1(Profile)));
     main.cmbProfileChange();
-    return {main.BuildOutputSize(main.ProfilePath()), main.BuildEncoderOptions(main.ProfilePath())};
+    const QString options = main.BuildEncoderOptions(main.ProfilePath());
+    return {FrameOf(options), options};
 }
 
 double median(std::vector<double> values) {
@@ -266,12 +267,12 @@ int main(int argc, char** argv) {
         // Alternate the order so that a warm cache favours none.
         double b = 0, o = 0;
         if (r % 2) {
-            b = bare(encoder, inputs, work, size, options);
+            b = bare(encoder, inputs, work, options);
             o = onePass(inputs, work, size, options);
         }
         const JobFigures t = throughTessaly(inputs, work);
         if (r % 2 == 0) {
-            b = bare(encoder, inputs, work, size, options);
+            b = bare(encoder, inputs, work, options);
             o = onePass(inputs, work, size, options);
         }
         if (t.statuses != QStringList(inputs.size(), QStringLiteral("Complete")))

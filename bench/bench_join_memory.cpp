@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     TMainForm& main = *forms.MainForm;
     testing::profileBox(main)->setCurrentIndex(testing::profileBox(main)->findText(QString::fromLatin1(Profile)));
     main.cmbProfileChange();
-    const QString size = main.BuildOutputSize(main.ProfilePath());
     const QString options = main.BuildEncoderOptions(main.ProfilePath());
+    const QString size = FrameOf(options);
 
     QTemporaryDir work;
     const QString clip = work.filePath(QStringLiteral("clip.mp4"));
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     if (!error.isEmpty())
         qFatal("%s", qPrintable(error));
     const QString first = IntermediatePath(work.path() + QLatin1Char('/'), 0);
-    if (measure(encoder, ConversionCommand(clip, first, size).arguments).status != 0)
+    if (measure(encoder, ConversionCommand(clip, first, options, 0, 1).arguments).status != 0)
         qFatal("the conversion failed");
     std::printf("encoder %s; rows of one 1 s clip, profile \"%s\" at %s\n", qPrintable(encoder), Profile,
                 qPrintable(size));

@@ -143,7 +143,7 @@ Row throughTessaly(int profile, const QStringList& inputs, const QString& work) 
     testing::outputEdit(main)->setText(output);
     UseBenchSettings(main, work);
 
-    Row row{testing::profileBox(main)->currentText(), main.BuildOutputSize(main.ProfilePath())};
+    Row row{testing::profileBox(main)->currentText(), FrameOf(main.BuildEncoderOptions(main.ProfilePath()))};
     QElapsedTimer wall;
     wall.start();
     main.tbtnStartClick();

@@ -109,7 +109,6 @@ public:
     QString ProfilePath() const;
     void cmbProfileChange();
     void bbtnSettingClick();
-    QString BuildOutputSize(const QString& profilePath) const;
     QString BuildEncoderOptions(const QString& profilePath) const;
 
     // ---- Job (app/MainJob.cpp) ----

@@ -143,12 +143,8 @@ JobRequest TMainForm::GatherJobRequest() const {
     request.ExitAfterJob = settings.exit;
     request.TurnOffAfterJob = settings.turnOff;
     request.EncoderPath = EncoderPath;
-    request.SizeText = BuildOutputSize(ProfilePath());
     request.CopyStreams = opSettingForm && ProfileCopies(opSettingForm->Values(), TIniFile(ProfilePath()));
-    // Read from the profile only when the joining stage begins.
-    request.OptionText = [this, profile = ProfilePath()] {
-        return BuildEncoderOptions(profile);
-    };
+    request.OptionText = BuildEncoderOptions(ProfilePath());
     return request;
 }
 

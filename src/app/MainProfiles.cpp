@@ -37,11 +37,6 @@ void TMainForm::bbtnSettingClick() {
         opSettingForm->show();
 }
 
-QString TMainForm::BuildOutputSize(const QString& profilePath) const {
-    const OutputSettingsState state = opSettingForm ? opSettingForm->Values() : OutputSettingsState();
-    return BuildOutputSizeText(state, TIniFile(profilePath));
-}
-
 QString TMainForm::BuildEncoderOptions(const QString& profilePath) const {
     const OutputSettingsState state = opSettingForm ? opSettingForm->Values() : OutputSettingsState();
     return BuildEncoderOptionText(state, TIniFile(profilePath));

@@ -3,12 +3,14 @@
 #include "base/Paths.h"
 #include "base/ProgramInfo.h"
 #include "job/EncoderCommand.h"
+#include "protocol/EncoderLines.h"
 #include "tasks/TaskRecord.h"
 #include "tasks/TimeText.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -117,8 +119,9 @@ void TJob::StartRow() {
     const QString intermediate = IntermediatePath(m_request.Work.path(), m_row);
     m_run.start(m_request.EncoderPath,
                 (m_request.CopyStreams
-                     ? CopyConversionCommand(record.FilePath, intermediate, m_request.Rows.first().FilePath)
-                     : ConversionCommand(record.FilePath, intermediate, m_request.SizeText))
+                     ? CopyConversionCommand(record.FilePath, intermediate, m_request.Rows.first().FilePath,
+                                             m_request.OptionText)
+                     : ConversionCommand(record.FilePath, intermediate, m_request.OptionText, m_row, m_rows))
                     .arguments);
 }
 
@@ -135,9 +138,12 @@ void TJob::StartJoin() {
     // The joining position starts from nothing.
     m_tracker = PositionTracker(JobStage::Joining);
     m_tracker.startRun();
-    const QString options = m_request.OptionText ? m_request.OptionText() : QString();
-    m_run.start(m_request.EncoderPath,
-                JoiningCommand(intermediates, m_request.Working.path(), options, titles).arguments);
+    // Where the rows' loudness was measured, the join evens it.
+    const bool measured = std::any_of(m_loudness.begin(), m_loudness.end(),
+                                      [](const std::optional<double>& loudness) { return loudness.has_value(); });
+    m_run.start(m_request.EncoderPath, JoiningCommand(intermediates, m_request.Working.path(), m_request.OptionText,
+                                                      titles, measured ? m_loudness : QList<std::optional<double>>{})
+                                           .arguments);
 }
 
 void TJob::RunChunk(const QByteArray& raw) {
@@ -178,6 +184,8 @@ void TJob::RowEnded(EncoderRun::Outcome outcome) {
         return;
     }
     m_doneDuration += record.LengthSeconds;
+    const std::optional<encoder_lines::Summary> summary = encoder_lines::parseSummary(m_run.lastLines(1).toStdString());
+    m_loudness.append(summary ? summary->loudness : std::nullopt);
     SetStatus(m_row, StatusWaiting);
     if (++m_row < m_rows) {
         // Only the current bar and its text start again; the total text stays as it was.

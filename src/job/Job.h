@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 
 // Row statuses of a job that did not complete: the row whose run failed, the rows converted before
@@ -44,12 +43,11 @@ struct JobRequest {
     bool ExitAfterJob = false;
     bool TurnOffAfterJob = false;
     QString EncoderPath;
-    // The option builder's size text for the conversion runs.
-    QString SizeText;
     // The profile keeps the clips' own streams: each row is copied, or fitted to the first row's form.
     bool CopyStreams = false;
-    // The option text of the joining run, read from the profile when the joining stage begins.
-    std::function<QString()> OptionText;
+    // The profile's option text, built from the Output Settings when Start was pressed: both stages
+    // take it, so a setting changed while the job runs reaches neither.
+    QString OptionText;
 };
 
 // A message the job has for the user.
@@ -138,6 +136,8 @@ private:
     State m_state = State::Idle;
     bool m_stopRequested = false;
     int m_row = 0;
+    // Each converted row's integrated loudness, where its conversion measured it.
+    QList<std::optional<double>> m_loudness;
     double m_doneDuration = 0;
     double m_totalDuration = 0;
     ShownBars m_bars;

@@ -39,11 +39,11 @@ Arguments concatInput() {
 }
 
 // The name in single quotes, each quote written as '\''.
-std::string listEntry(const std::string& path) {
+std::string listEntry(const std::string& path, std::optional<double> duration) {
     std::string quoted;
     for (char c : path)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return "file 'file:" + quoted + "'\n";
+    return "file 'file:" + quoted + "'\n" + (duration ? "duration " + decimal(*duration) + "\n" : std::string());
 }
 
 Arguments chaptersInput() {
@@ -58,6 +58,13 @@ Arguments outputTail(const std::string& muxer, bool chapters, bool fastStart, co
     if (fastStart)
         add(arguments, {"-movflags", "+faststart"});
     add(arguments, {"-y", "file:" + path});
+    return arguments;
+}
+
+Arguments intermediateTag(const std::string& name, const std::string& value, const std::string& muxer) {
+    Arguments arguments{"-metadata", name + "=" + value};
+    if (muxer == "mov")
+        add(arguments, {"-movflags", "use_metadata_tags"});
     return arguments;
 }
 

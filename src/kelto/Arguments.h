@@ -7,6 +7,7 @@
 #include "kelto/Options.h"
 #include "kelto/Probe.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ Arguments fileInput(const std::string& path, const Media& media, double from = 0
 // The files of a join's list on ListDescriptor, read one after another.
 Arguments concatInput();
 
-// One line of that list.
-std::string listEntry(const std::string& path);
+// One entry of that list: the file, and how long it lasts where that is given.
+std::string listEntry(const std::string& path, std::optional<double> duration = std::nullopt);
 
 // The chapters of a join on ChaptersDescriptor.
 Arguments chaptersInput();
@@ -36,6 +37,9 @@ Arguments chaptersInput();
 // The end of every run: the chapters where it has them, the muxer, the index in front where
 // `fastStart` (a finished QuickTime file, which players may stream), and the output, replaced.
 Arguments outputTail(const std::string& muxer, bool chapters, bool fastStart, const std::string& path);
+
+// An intermediate's tag `name` (SoundFormTag, PictureFormTag) of `value`, as `muxer` keeps it.
+Arguments intermediateTag(const std::string& name, const std::string& value, const std::string& muxer);
 
 struct PictureRate {
     double value = 0;

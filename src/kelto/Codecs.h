@@ -16,8 +16,14 @@ struct Codec {
     bool video;
     bool offered; // a profile may name it
     bool bitrate; // takes a bitrate
+    // Whether pictures encoded alike with it, one clip at a time, join by copying: each row is then
+    // converted straight into it and the join copies them; else rows are converted into the
+    // intermediate form and the join encodes them.
+    bool copyJoins = false;
     // Pictures.
     bool mpegFamily = false; // takes -mbd
+    // The code AVI names its pictures by, where an intermediate of another container names them otherwise.
+    const char* aviTag = nullptr;
     const char* pixelFormat = "yuv420p";
     int align = 2; // width and height must be multiples of it
     // What every profile's encode with it takes.

@@ -29,10 +29,8 @@ Arguments timescaleOf(const Stream& video, const std::string& muxer) {
 // long as its pictures, so that each clip's sound ends where its pictures do, whatever the encoder
 // padded; and the tag that names the form the join gives it, the reference's.
 Arguments intermediateSound(const Stream& reference, const std::string& muxer) {
-    Arguments arguments{"-c:a", IntermediateCopySoundCodec, "-metadata",
-                        std::string(SoundFormTag) + "=" + reference.codec + " " + std::to_string(reference.bitRate)};
-    if (muxer == "mov")
-        add(arguments, {"-movflags", "use_metadata_tags"});
+    Arguments arguments{"-c:a", IntermediateSoundCodec};
+    add(arguments, intermediateTag(SoundFormTag, reference.codec + " " + std::to_string(reference.bitRate), muxer));
     return arguments;
 }
 

@@ -91,18 +91,15 @@ std::string conversionGraph(const Media& input, const std::string& rate, long fr
     return graph;
 }
 
-std::string joinPicture(const std::string& inputRate, const std::string& rate, const std::string& fit, long held) {
-    std::string graph = "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fit;
-    if (held > 0)
-        graph += ",tpad=start=" + std::to_string(held) + ":start_mode=clone";
-    return graph;
+std::string joinPicture(const std::string& inputRate, const std::string& rate, const std::string& fit) {
+    return "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fit;
 }
 
-std::string joinSound(const SoundForm& form, std::optional<long> silence) {
+std::string joinSound(const SoundForm& form, long skip) {
     std::string graph =
         "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(form.rate) + ",aformat=channel_layouts=" + form.layout;
-    if (silence)
-        graph += ",adelay=delays=" + std::to_string(*silence) + "S:all=1";
+    if (skip > 0)
+        graph += ",atrim=start_sample=" + std::to_string(skip) + ",asetpts=N/SR/TB";
     return graph + "[aout]";
 }
 

@@ -48,11 +48,11 @@ std::string conversionGraph(const Media& input, const std::string& rate, long fr
 std::string silence(const SoundForm& form, long samples);
 
 // The pictures of a join's intermediates, which count at `inputRate`, one after another at `rate`
-// with `fit`; `held` copies of the first picture in front.
-std::string joinPicture(const std::string& inputRate, const std::string& rate, const std::string& fit, long held);
+// with `fit`.
+std::string joinPicture(const std::string& inputRate, const std::string& rate, const std::string& fit);
 
-// The sound of a join's intermediates, one sample after another, in `form`, with `silence` samples in
-// front where it is given; labelled [aout].
-std::string joinSound(const SoundForm& form, std::optional<long> silence);
+// The sound of a join's intermediates, one sample after another, in `form`, without its first `skip`
+// samples; labelled [aout].
+std::string joinSound(const SoundForm& form, long skip);
 
 } // namespace kelto

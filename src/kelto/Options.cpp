@@ -27,6 +27,13 @@ std::optional<double> decimalNumber(const std::string& text) {
     return value;
 }
 
+// A decimal number that may be negative, as loudness is written ("-23.4").
+std::optional<double> signedNumber(const std::string& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::optional<double> value = decimalNumber(negative ? text.substr(1) : text);
+    return value && negative ? std::optional(-*value) : value;
+}
+
 // One piece of a colon-separated option list: "key=value", or a bare word.
 struct SubOption {
     std::string key;
@@ -223,6 +230,29 @@ public:
             m.channels = static_cast<int>(number);
         } else if (name == "-ref") {
             m.reference = value;
+        } else if (name == "-loudness") {
+            const std::optional<double> target = signedNumber(value);
+            if (!target || *target < -70 || *target > -5)
+                return fail("bad value '" + value + "' for -loudness");
+            m.loudness = target;
+        } else if (name == "-joins") {
+            if (value != "fade" && value != "cut")
+                return fail("bad value '" + value + "' for -joins");
+            m.fadeJoins = value == "fade";
+        } else if (name == "-row") {
+            const auto parts = split(value, '/');
+            long row = 0;
+            long rows = 0;
+            if (parts.size() != 2 || !this->number(parts[0], 1, 1000000, "-row", row) ||
+                !this->number(parts[1], row, 1000000, "-row", rows))
+                return fail("bad value '" + value + "' for -row");
+            m.row = static_cast<int>(row);
+            m.rows = static_cast<int>(rows);
+        } else if (name == "-measured") {
+            const std::optional<double> measured = signedNumber(value);
+            if (value != "none" && !measured)
+                return fail("bad value '" + value + "' for -measured");
+            m.measured.push_back(measured);
         } else if (name == "-chapter") {
             m.chapters.push_back(value);
         } else if (name == "-srate") {
@@ -238,14 +268,18 @@ private:
 };
 
 bool takesValue(const std::string& name) {
-    for (const char* known :
-         {"-o", "-ovc", "-oac", "-lavcopts", "-lameopts", "-ofps", "-vf", "-channels", "-srate", "-ref", "-chapter"})
+    for (const char* known : {"-o", "-ovc", "-oac", "-lavcopts", "-lameopts", "-ofps", "-vf", "-channels", "-srate",
+                              "-ref", "-chapter", "-loudness", "-joins", "-row", "-measured"})
         if (name == known)
             return true;
     return false;
 }
 
 } // namespace
+
+bool converts(const Options& options) {
+    return options.videoCopy ? !options.reference.empty() : !options.frameRate.empty() || options.videoCodec.empty();
+}
 
 double parseRate(const std::string& text) {
     const auto parts = split(text, '/');
@@ -274,10 +308,13 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
             parser.fail("unknown option '" + argument + "'");
             break;
         }
-        // The option text can end in "-srate " with no rate: the default rate stays.
-        if (i + 1 == arguments.size()) {
-            if (argument != "-srate")
-                parser.fail("option '" + argument + "' needs a value");
+        // The option text can hold "-srate " with no rate, at its end or before another option: the
+        // default rate stays.
+        const bool last = i + 1 == arguments.size();
+        if (argument == "-srate" && (last || takesValue(arguments[i + 1])))
+            continue;
+        if (last) {
+            parser.fail("option '" + argument + "' needs a value");
             break;
         }
         parser.option(argument, arguments[++i]);
@@ -296,6 +333,9 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
         parser.fail("-ref goes with -ovc copy and one input");
     if (parser.error.empty() && !options.chapters.empty() && options.chapters.size() != options.inputs.size())
         parser.fail("-chapter is given " + std::to_string(options.chapters.size()) + " times for " +
+                    std::to_string(options.inputs.size()) + " inputs");
+    if (parser.error.empty() && !options.measured.empty() && options.measured.size() != options.inputs.size())
+        parser.fail("-measured is given " + std::to_string(options.measured.size()) + " times for " +
                     std::to_string(options.inputs.size()) + " inputs");
     result.error = parser.error;
     return result;

@@ -30,11 +30,23 @@ struct Options {
     int lameQuality = 4;   // -lameopts q=
     int lameBitrate = 128; // -lameopts br=, kbit/s
 
-    std::string frameRate;     // -ofps as given; empty keeps the input's rate
+    std::string frameRate;     // -ofps as given, which only a conversion takes; empty keeps the input's rate
     std::optional<int> width;  // -vf scale=W[:H]
     std::optional<int> height; // absent: follows the picture's display shape
     std::optional<int> channels;
     std::optional<int> sampleRate; // absent also for "-srate" given without a value
+
+    // -loudness: the integrated loudness in LUFS each input is brought to at the join, measured while
+    // it is converted; absent: the sound as recorded.
+    std::optional<double> loudness;
+    // -joins fade: each junction fades through black, in the conversions on either side of it.
+    bool fadeJoins = false;
+    // -row I/N: a conversion's row, counted from 1, of the job's N rows; 0 when not given.
+    int row = 0;
+    int rows = 0;
+    // -measured, once per input of a join in order: its integrated loudness as its conversion measured
+    // it, absent where it is silent ("none").
+    std::vector<std::optional<double>> measured;
 
     // -ref: the clip whose streams a copying conversion matches; a copying run without it joins.
     std::string reference;
@@ -43,6 +55,10 @@ struct Options {
     // -identify: name the one input's codecs in a "Codecs:" line, and write nothing.
     bool identify = false;
 };
+
+// Whether the run converts one input into an intermediate (-ofps given, or no video codec named, or
+// -ref under -ovc copy) rather than joining intermediates.
+bool converts(const Options& options);
 
 struct ParseResult {
     Options options;

@@ -4,8 +4,10 @@
 #include "kelto/Chapters.h"
 #include "kelto/Codecs.h"
 #include "kelto/Graphs.h"
+#include "kelto/Numbers.h"
 #include "kelto/Plan.h"
 #include "kelto/Request.h"
+#include "protocol/CopyForms.h"
 
 #include <cmath>
 #include <iterator>
@@ -29,6 +31,8 @@ std::string formOf(const Media& media) {
     if (const Stream* audio = media.first("audio"))
         form += ", " + audio->codec + " " + std::to_string(audio->sampleRate) + " Hz " +
                 std::to_string(audio->channels) + " channels";
+    if (!media.pictureForm.empty())
+        form += ", pictures made for " + media.pictureForm;
     return form;
 }
 
@@ -49,15 +53,35 @@ std::string outputRate(const Options& options, const Stream& input, const Codec&
     return name == "mpeg1video" || name == "mpeg2video" ? mpegRate(parseRate(rate), rate) : rate;
 }
 
-// The fitting filter of the output's frame: -vf scale, else `lead`'s picture as shown; a missing
-// height follows its shape. Both are multiples of what the codec takes.
-std::string outputFit(const Options& options, const Media& lead, const Codec& codec) {
+struct Frame {
+    int width = 0;
+    int height = 0;
+};
+
+// The output's frame: -vf scale, else `lead`'s picture as shown; a missing height follows its shape.
+// Both are multiples of what the codec takes.
+Frame outputFrame(const Options& options, const Media& lead, const Codec& codec) {
     const Stream& video = *lead.first("video");
     const bool turned = std::abs(video.rotation) % 180 == 90;
     const double shownHeight = turned ? video.width : video.height;
     const double width = options.width ? *options.width : shownHeight * lead.displayAspect();
     const double height = options.height ? *options.height : width / lead.displayAspect();
-    return fitFilter(aligned(width, codec.align), aligned(height, codec.align));
+    return {aligned(width, codec.align), aligned(height, codec.align)};
+}
+
+// What a profile makes of the pictures at `frame` and `rate`, as a conversion's PictureFormTag names it:
+// a join copies pictures made for exactly its own.
+std::string pictureForm(const Options& options, const Codec& codec, const Frame& frame, const std::string& rate) {
+    return std::string(codec.encoder) + " " + std::to_string(options.videoBitrate) +
+           " mbd=" + (options.macroblockDecision ? std::to_string(*options.macroblockDecision) : std::string("-")) +
+           " aspect=" + (options.aspect.empty() ? std::string("-") : options.aspect) + " " +
+           std::to_string(frame.width) + "x" + std::to_string(frame.height) + " at " + decimal(parseRate(rate), 3);
+}
+
+// The fitting filter of the output's frame.
+std::string outputFit(const Options& options, const Media& lead, const Codec& codec) {
+    const Frame frame = outputFrame(options, lead, codec);
+    return fitFilter(frame.width, frame.height);
 }
 
 // The end of the picture's graph: the shape asked for, the codec's pixel format, labelled [vout].
@@ -72,7 +96,24 @@ Arguments graphArguments(const std::string& graph, bool sound) {
     return arguments;
 }
 
-// A conversion into the intermediate form.
+// Where the intermediate's pictures are in a codec the join copies: the profile's codec, when such
+// pictures join by copying; none when the row goes into the intermediate form.
+const Codec* copiedCodec(const Options& options) {
+    const Codec* codec = options.videoCodec.empty() ? nullptr : profileVideoCodec(options.videoCodec);
+    return codec && codec->copyJoins ? codec : nullptr;
+}
+
+// The container of an intermediate whose pictures are in `codec`: QuickTime, which keeps the times of
+// pictures decoded ahead in its edit list, where it holds them; else Matroska (none of those codecs
+// decodes pictures ahead). Both keep the tag that names what the pictures were made for.
+std::string intermediateMuxer(const Codec& codec) {
+    return copy_forms::holds("mov", codec.decoded, std::string()) ? "mov" : "matroska";
+}
+
+// A conversion: one input as a player shows it, its pictures at -ofps and its sound as 32-bit samples
+// exactly as long. The pictures go straight into the profile's form where the join can copy them: its
+// codec, bitrate, frame and shape, with headers a join can follow with another row's; else into the
+// intermediate form, which the join encodes.
 Plan conversionPlan(const Options& options, const std::vector<Media>& inputs) {
     Plan plan;
     plan.sound = options.audio != AudioEncoder::None;
@@ -89,30 +130,51 @@ Plan conversionPlan(const Options& options, const std::vector<Media>& inputs) {
     if (!plan.error.empty())
         return plan;
 
-    const Codec& video = *profileVideoCodec(IntermediateVideoCodec);
+    const Codec* copied = copiedCodec(options);
+    const Codec& video = copied ? *copied : *profileVideoCodec(IntermediateVideoCodec);
     const std::string rate = outputRate(options, *input.first("video"), video);
     plan.frameRate = parseRate(rate);
     plan.expectedFrames = conversionFrames(input, plan.frameRate);
     const std::optional<SoundForm> sound =
         plan.sound ? std::optional(SoundForm{IntermediateRate, channelLayout(IntermediateChannels)}) : std::nullopt;
+    // The shape asked for is the output's; the intermediate form keeps the picture's, which the join fits.
+    Options form = options;
+    if (!copied)
+        form.aspect.clear();
     const std::string graph =
         conversionGraph(input, rate, plan.expectedFrames, outputFit(options, input, video), sound) +
-        pictureEnd(options, video);
+        pictureEnd(form, video);
 
     auto& args = plan.arguments;
     args = runStart();
     add(args, fileInput(path, input, playStart(input)));
     add(args, graphArguments(graph, plan.sound));
-    add(args, {"-c:v", IntermediateVideoCodec});
-    args.insert(args.end(), std::begin(IntermediateVideoQuality), std::end(IntermediateVideoQuality));
+    if (copied) {
+        add(args, pictureEncoding(video, options, false));
+        // Headers that do not depend on the content, so that the rows' pictures follow one another.
+        if (video.encoder == std::string("libx264"))
+            add(args, {"-x264-params", "stitchable=1"});
+        add(args, setupIntoStream(video.decoded));
+    } else {
+        add(args, {"-c:v", IntermediateVideoCodec});
+        args.insert(args.end(), std::begin(IntermediateVideoQuality), std::end(IntermediateVideoQuality));
+    }
     if (sound)
         add(args, {"-c:a", IntermediateSoundCodec, "-ar", std::to_string(sound->rate), "-ac",
                    std::to_string(IntermediateChannels)});
-    add(args, outputTail(IntermediateContainer, false, false, options.output));
+    const std::string muxer = copied ? intermediateMuxer(video) : "mov";
+    if (copied)
+        add(args, intermediateTag(PictureFormTag, pictureForm(options, video, outputFrame(options, input, video), rate),
+                                  muxer));
+    // Every picture's time a whole count of the rate's ticks, as the joined file keeps them.
+    if (muxer == "mov" && rate.find_first_not_of("0123456789/") == std::string::npos)
+        add(args, {"-video_track_timescale", rate.substr(0, rate.find('/'))});
+    add(args, outputTail(muxer, false, false, options.output));
     return plan;
 }
 
-// A join of intermediates of one form, encoded as the profile says.
+// A join of intermediates of one form, as the profile says: their pictures copied where a conversion
+// made them in the profile's form, else encoded; their sound encoded once.
 Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
     Plan plan;
     plan.sound = options.audio != AudioEncoder::None;
@@ -133,9 +195,12 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
     const containers::Container& output = *containerOf(options);
     const std::string muxer = muxerOf(options);
     const Codec& video = *profileVideoCodec(options.videoCodec);
-    const PictureRate inputRate = pictureRate(*lead.first("video"));
-    const std::string rate = outputRate(options, *lead.first("video"), video);
+    const Stream& leadVideo = *lead.first("video");
+    const PictureRate inputRate = pictureRate(leadVideo);
+    const std::string rate = outputRate(options, leadVideo, video);
     plan.frameRate = parseRate(rate);
+    const bool copy = copiedCodec(options) &&
+                      lead.pictureForm == pictureForm(options, video, outputFrame(options, lead, video), rate);
 
     // The output's sound follows -srate and -channels, else the first input's, as far as the codec and
     // the container take them.
@@ -159,46 +224,53 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
     double seconds = 0;
     std::vector<double> starts;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        plan.list += listEntry(options.inputs[i]);
         starts.push_back(seconds);
-        seconds += std::lround(inputs[i].end("video") * inputRate.value) / inputRate.value;
+        const double length = std::lround(inputs[i].end("video") * inputRate.value) / inputRate.value;
+        // Copied pictures follow one another by their times: each starts exactly where the pictures
+        // before it end, which a container that rounds its times to milliseconds would not say.
+        plan.list += listEntry(options.inputs[i], copy ? std::optional(length) : std::nullopt);
+        seconds += length;
     }
     plan.expectedFrames = std::lround(seconds * plan.frameRate);
-    // Whole frames of silence under the first picture, held as long, come first where a player's
-    // decoder is off at the start of the sound: it plays the delay or loses the frame within them,
-    // and picture and sound start together.
-    const int offset = plan.sound ? decoderOffset(soundCodec, muxer) : 0;
-    long held = 0;
-    std::optional<long> silenceFirst;
-    if (offset) {
-        held = std::lround(std::ceil(std::abs(offset) * plan.frameRate / sampleRate));
-        silenceFirst = std::lround(held * sampleRate / plan.frameRate) - std::max(offset, 0);
-        plan.expectedFrames += held;
-    }
-    const double silenceLead = held / plan.frameRate;
-    std::string graph = joinPicture(inputRate.text, rate, outputFit(options, lead, video), held);
-    if (plan.sound && leadAudio)
-        graph = joinSound(soundForm, silenceFirst) + ";" + graph;
-    else if (plan.sound)
-        graph = silence(soundForm, std::lround(seconds * sampleRate)) + ";" + graph;
-    graph += pictureEnd(options, video);
+    // Where a player plays the encoder's delay before the sound, the sound gives up as much of its
+    // start, and picture and sound start together.
+    const int delay = plan.sound ? decoderOffset(soundCodec, muxer) : 0;
+    const std::string soundGraph = !plan.sound ? std::string()
+                                   : leadAudio ? joinSound(soundForm, delay)
+                                               : silence(soundForm, std::lround(seconds * sampleRate) - delay);
 
     auto& args = plan.arguments;
     args = runStart();
     add(args, concatInput());
-    // The first row's chapter starts with the output; the silence in front belongs to it.
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        starts[i] += silenceLead;
-    plan.chapters = chapterMarks(options.chapters, output.chapters, starts, seconds + silenceLead);
+    plan.chapters = chapterMarks(options.chapters, output.chapters, starts, seconds);
     if (!plan.chapters.empty())
         add(args, chaptersInput());
-    add(args, graphArguments(graph, plan.sound));
-    add(args, pictureEncoding(video, options, output.quickTime));
+    if (copy) {
+        if (plan.sound)
+            add(args, {"-filter_complex", soundGraph});
+        add(args, {"-map", "0:v:0"});
+        if (plan.sound)
+            add(args, {"-map", "[aout]"});
+        add(args, {"-c:v", "copy"});
+        // AVI counts its pictures at one rate, which an intermediate's time base need not be, and names
+        // them by its own codes.
+        if (muxer == "avi")
+            add(args, {"-r", rate});
+        if (muxer == "avi" && video.aviTag)
+            add(args, {"-tag:v", video.aviTag});
+        if (video.decoded == std::string("hevc") && output.quickTime)
+            add(args, {"-tag:v", "hvc1"});
+    } else {
+        const std::string graph =
+            joinPicture(inputRate.text, rate, outputFit(options, lead, video)) + pictureEnd(options, video);
+        add(args, graphArguments(plan.sound ? soundGraph + ";" + graph : graph, plan.sound));
+        add(args, pictureEncoding(video, options, output.quickTime));
+    }
     if (plan.sound)
         add(args, soundEncoding(*audio, options, sampleRate, channels));
-    // Where timestamps are whole frames (AVI), ffmpeg would move every picture by an encoder delay
-    // rounded up to frames; the silence in front of a join stands in for it.
-    if (offset)
+    // Where timestamps are whole frames (AVI), ffmpeg would move every picture by the encoder's delay
+    // rounded up to frames; the sound has given it up instead.
+    if (delay)
         add(args, {"-avoid_negative_ts", "disabled"});
     add(args, outputTail(muxer, !plan.chapters.empty(), output.quickTime, options.output));
     return plan;
@@ -210,7 +282,7 @@ Plan buildPlan(const Options& options, const std::vector<Media>& inputs, const M
     if (options.videoCopy)
         return options.reference.empty() ? copyJoinPlan(options, inputs)
                                          : copyConversionPlan(options, inputs, reference);
-    return options.videoCodec.empty() ? conversionPlan(options, inputs) : joinPlan(options, inputs);
+    return converts(options) ? conversionPlan(options, inputs) : joinPlan(options, inputs);
 }
 
 } // namespace kelto

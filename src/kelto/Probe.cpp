@@ -62,6 +62,28 @@ double Media::seconds(const std::string& type) const {
     return stream && !std::isnan(stream->duration) ? stream->duration : duration;
 }
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The intermediate's tags, as each container writes them.
+std::string tagNames() {
+    std::string names;
+    for (const std::string tag : {SoundFormTag, PictureFormTag}) {
+        std::string upper = tag;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        names += (names.empty() ? "" : ",") + tag + "," + upper;
+    }
+    return names;
+}
+
+} // namespace
+
 std::vector<std::string> probeArguments(const std::string& path) {
     return {"-v",
             "error",
@@ -71,7 +93,7 @@ std::vector<std::string> probeArguments(const std::string& path) {
             "pix_fmt,time_base,channel_layout,bit_rate,extradata_hash,has_b_frames:"
             "stream_tags=rotate,DURATION:stream_side_data=rotation:"
             "stream_disposition=attached_pic:format_tags=" +
-                std::string(SoundFormTag) + "," + SoundFormTagUpper,
+                tagNames(),
             "-show_data_hash",
             "MD5",
             "-of",
@@ -102,9 +124,12 @@ Media parseProbe(const std::string& text) {
             media.duration = number(value);
         } else if (key == "format.format_name") {
             media.formatName = value;
-        } else if (key == "format.tags." + std::string(SoundFormTag) ||
-                   key == "format.tags." + std::string(SoundFormTagUpper)) {
-            media.soundForm = value;
+        } else if (key.rfind("format.tags.", 0) == 0) {
+            const std::string tag = lowerCase(key.substr(12));
+            if (tag == SoundFormTag)
+                media.soundForm = value;
+            else if (tag == PictureFormTag)
+                media.pictureForm = value;
         } else if (key.rfind("streams.stream.", 0) == 0) {
             const std::string rest = key.substr(15);
             const auto dot = rest.find('.');

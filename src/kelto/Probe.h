@@ -51,16 +51,19 @@ struct Stream {
     int reorder = 0; // how many pictures are decoded ahead of their showing (ffprobe's has_b_frames)
 };
 
-// The tag in which a copying conversion's intermediate names the form its sound takes in the join
-// ("aac 192000": the codec, as ffprobe names it, and its bitrate); Matroska writes tags in capitals.
+// The tags in which an intermediate tells the join what it was made for (Matroska writes them in
+// capitals): a copying conversion's names the form its sound takes in the join ("aac 192000": the
+// codec, as ffprobe names it, and its bitrate); a profile's conversion names the form of its pictures,
+// which the join copies where it asks for that form.
 constexpr const char* SoundFormTag = "kelto_sound";
-constexpr const char* SoundFormTagUpper = "KELTO_SOUND";
+constexpr const char* PictureFormTag = "kelto_pictures";
 
 struct Media {
     double start = std::numeric_limits<double>::quiet_NaN();
     double duration = std::numeric_limits<double>::quiet_NaN();
-    std::string formatName; // ffprobe's names of the container, for example "mov,mp4,m4a,3gp,3g2,mj2"
-    std::string soundForm;  // the SoundFormTag of an intermediate; empty elsewhere
+    std::string formatName;  // ffprobe's names of the container, for example "mov,mp4,m4a,3gp,3g2,mj2"
+    std::string soundForm;   // the SoundFormTag of an intermediate; empty elsewhere
+    std::string pictureForm; // the PictureFormTag of an intermediate; empty elsewhere
     std::vector<Stream> streams;
 
     // The first stream of `type`; cover pictures do not count as video.

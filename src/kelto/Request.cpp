@@ -36,7 +36,7 @@ std::string extensionOf(const std::string& path) {
 }
 
 const containers::Container* containerOf(const Options& options) {
-    return containers::find(options.videoCodec.empty() ? IntermediateContainer : extensionOf(options.output));
+    return containers::find(extensionOf(options.output));
 }
 
 std::string muxerOf(const Options& options) {
@@ -47,13 +47,7 @@ std::string muxerOf(const Options& options) {
     return container->muxer == "mpeg" && options.videoCodec == "mpeg2video" ? "vob" : std::string(container->muxer);
 }
 
-std::string videoCodecName(const Options& options) {
-    return options.videoCodec.empty() ? IntermediateVideoCodec : options.videoCodec;
-}
-
 std::string soundCodecName(const Options& options) {
-    if (options.videoCodec.empty() && options.audio != AudioEncoder::None)
-        return IntermediateSoundCodec;
     switch (options.audio) {
     case AudioEncoder::Mp3Lame:
         return "libmp3lame";
@@ -93,10 +87,13 @@ std::string checkRequest(const Options& options) {
     const std::string sound = soundCodecName(options);
     if (options.audio != AudioEncoder::None && !profileSoundCodec(sound))
         return "unknown sound codec '" + sound + "'";
-    const std::string picture = videoCodecName(options);
-    for (const std::string& codec : {picture, sound})
-        if (containers::listed(containerOf(options)->refused, codec))
-            return "a ." + extension + " file cannot hold " + codec + " " + (codec == picture ? "video" : "sound");
+    // A conversion writes an intermediate of a container that holds its codecs, whatever its name.
+    if (converts(options))
+        return {};
+    for (const std::string& codec : {options.videoCodec, sound})
+        if (containers::listed(output->refused, codec))
+            return "a ." + extension + " file cannot hold " + codec + " " +
+                   (codec == options.videoCodec ? "video" : "sound");
     return {};
 }
 

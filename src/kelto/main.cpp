@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     std::vector<Media> inputs;
     std::string failed;
     std::string why;
-    if (!probe(paths, inputs, !options.videoCopy && options.videoCodec.empty(), failed, why))
+    if (!probe(paths, inputs, !options.videoCopy && converts(options), failed, why))
         return fail(1, stopReceived() ? "stopped" : "cannot read " + failed + ": " + why);
     const Media reference = inputs.back();
     inputs.resize(options.inputs.size());
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     if (output.first("audio"))
         audioSeconds = output.seconds("audio");
     // An output whose summary nobody receives is never used.
-    if (reason.empty() && !say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds})))
+    if (reason.empty() &&
+        !say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds, std::nullopt})))
         reason = "nobody reads kelto's output";
     if (reason.empty())
         return 0;

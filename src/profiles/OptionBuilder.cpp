@@ -43,12 +43,6 @@ QString LevellingOption(const TIniFile& profile, const OutputSettingsState& stat
 }
 } // namespace
 
-QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile) {
-    if (state.selectSize)
-        return LookUp(profile, state, ProfileSetting::VideoSize, QStringLiteral("224"));
-    return state.width + QLatin1Char(':') + state.height;
-}
-
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile) {
     using enum ProfileSetting;
     if (ProfileCopies(state, profile))

@@ -54,11 +54,8 @@ inline constexpr int Mp2MaxBitrate = 128;
 // A text that is no whole number does not count as greater.
 bool ExceedsMp2Bitrate(const QString& audioCodecText, const QString& audioBitrate);
 
-// The output frame size width:height that every conversion run of a job scales to.
-QString BuildOutputSizeText(const OutputSettingsState& state, const TIniFile& profile);
-
-// The profile part of the joining command, beginning with a blank of its own; for a copying profile
-// " -ovc copy -oac copy", since nothing else applies but the loudness. A loudness target ends either
-// text with " -loudness " and the target, and a fade of a profile that re-encodes with " -joins fade";
-// as recorded and cut add nothing.
+// The profile part of every command of a job, conversions and join, beginning with a blank of its own;
+// for a copying profile " -ovc copy -oac copy", since nothing else applies but the loudness. A loudness target ends
+// either text with " -loudness " and the target, and a fade of a profile that re-encodes with " -joins fade"; as
+// recorded and cut add nothing.
 QString BuildEncoderOptionText(const OutputSettingsState& state, const TIniFile& profile);

@@ -4,8 +4,9 @@
 // no Qt, so that kelto (a program of its own) and the job include the same definitions.
 //
 //   Pos: 12.3s                 progress: the position in the output, seconds with a point
-//   Summary: video_frames=N fps=R video_seconds=S audio_seconds=A|none
-//                              the last line of a run whose output is complete
+//   Summary: video_frames=N fps=R video_seconds=S audio_seconds=A|none [loudness=L]
+//                              the last line of a run whose output is complete; a conversion asked to
+//                              even the sound names its integrated loudness in LUFS (-70 for silence)
 //   Command: ffmpeg <arguments>
 //                              before the Error: line of a run that failed after ffmpeg started: the
 //                              command it ran, for the job's error message to quote
@@ -36,6 +37,8 @@ struct Summary {
     double frameRate = 0;
     // Seconds of sound; none when the output has no sound at all.
     std::optional<double> audioSeconds;
+    // The integrated loudness of the sound in LUFS, where it was measured.
+    std::optional<double> loudness;
 
     bool operator==(const Summary&) const = default;
 };
@@ -68,12 +71,17 @@ inline std::optional<std::string_view> field(std::string_view& text, std::string
     return value;
 }
 
-inline std::optional<double> decimal(std::string_view text) {
+inline std::optional<double> signedDecimal(std::string_view text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+inline std::optional<double> decimal(std::string_view text) {
+    const std::optional<double> value = signedDecimal(text);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 } // namespace detail
 
@@ -88,7 +96,8 @@ inline std::string summaryLine(const Summary& summary) {
     const double seconds = summary.frameRate > 0 ? summary.videoFrames / summary.frameRate : 0;
     return std::string(SummaryTag) + " video_frames=" + std::to_string(summary.videoFrames) +
            " fps=" + detail::fixed(summary.frameRate, 3) + " video_seconds=" + detail::fixed(seconds, 3) +
-           " audio_seconds=" + (summary.audioSeconds ? detail::fixed(*summary.audioSeconds, 3) : "none") + "\n";
+           " audio_seconds=" + (summary.audioSeconds ? detail::fixed(*summary.audioSeconds, 3) : "none") +
+           (summary.loudness ? " loudness=" + detail::fixed(*summary.loudness, 2) : "") + "\n";
 }
 
 // An argument that holds blanks is quoted as a shell takes it; a line break in one shows as '?', so the
@@ -121,6 +130,7 @@ inline std::optional<Summary> parseSummary(std::string_view line) {
     const auto rate = detail::field(line, "fps");
     const auto seconds = detail::field(line, "video_seconds");
     const auto audio = detail::field(line, "audio_seconds");
+    const auto loudness = detail::trimmed(line).empty() ? std::nullopt : detail::field(line, "loudness");
     if (!frames || !rate || !seconds || !audio || !detail::trimmed(line).empty())
         return std::nullopt;
     Summary summary;
@@ -133,6 +143,11 @@ inline std::optional<Summary> parseSummary(std::string_view line) {
     if (*audio != "none") {
         summary.audioSeconds = detail::decimal(*audio);
         if (!summary.audioSeconds)
+            return std::nullopt;
+    }
+    if (loudness) {
+        summary.loudness = detail::signedDecimal(*loudness);
+        if (!summary.loudness)
             return std::nullopt;
     }
     return summary;

@@ -16,8 +16,6 @@
 using namespace testing;
 
 namespace {
-// Every conversion scales to a 4:3 frame, so wide and portrait inputs must come out between bars.
-const QString OutputSize = QStringLiteral("320:240");
 const char* const Profile = "AVI MPEG-4 (general use)";
 
 // Runs the encoder; returns an empty text, or its exit and last lines when it failed.
@@ -55,7 +53,10 @@ private slots:
         QVERIFY(index >= 0);
         profileBox(main)->setCurrentIndex(index);
         main.cmbProfileChange();
+        // Its smallest frame, 320 x 240: a 4:3 frame, so wide and portrait inputs must come out between bars.
+        control<QComboBox>(*forms.opSettingForm, "cmbVideoSize")->setCurrentIndex(0);
         m_options = main.BuildEncoderOptions(main.ProfilePath());
+        QVERIFY(m_options.contains(QLatin1String("scale=320:240")));
         QVERIFY(!m_options.trimmed().isEmpty());
     }
 
@@ -108,7 +109,7 @@ private slots:
         std::vector<std::future<std::pair<MarkerInput, QString>>> prepared;
         for (const QString& text : clips) {
             intermediates << IntermediatePath(temp, int(intermediates.size()));
-            prepared.push_back(std::async(std::launch::async, [=] {
+            prepared.push_back(std::async(std::launch::async, [=, options = m_options] {
                 const QString input = job + QLatin1Char('/') + text.section(QLatin1Char(' '), 0, 0);
                 MarkerClip clip = MarkerClipOf(text.section(QLatin1Char(' '), 1));
                 if (!text.contains(QLatin1String("seconds=")))
@@ -116,7 +117,9 @@ private slots:
                 QString error;
                 const MarkerInput made = MakeInput(clip, input, error);
                 if (error.isEmpty())
-                    error = encode(encoder, ConversionCommand(input, intermediates.last(), OutputSize).arguments);
+                    error = encode(encoder, ConversionCommand(input, intermediates.last(), options,
+                                                              int(intermediates.size() - 1), int(clips.size()))
+                                                .arguments);
                 return std::pair{made, error.isEmpty() ? error : input + QStringLiteral(": ") + error};
             }));
         }

@@ -13,6 +13,7 @@ using testing::FakeEncoder;
 using testing::ProgramFolder;
 
 Q_DECLARE_METATYPE(EncoderRun::Outcome)
+Q_DECLARE_METATYPE(EncoderCommand)
 
 namespace {
 struct Result {
@@ -144,24 +145,31 @@ private slots:
         QVERIFY(ticks >= 3);
     }
 
+    // Every command: each path one argument, untouched, and the option text split at its blanks.
     void conversion_data() {
-        testing::columns<QString, QString, QString, QString>({"input", "intermediate", "size", "text"});
-        dataRow("plain", "/v/a.mpg", "/t/0.avi", "640:480",
-                " \"/v/a.mpg\" -o \"/t/0.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=640:480");
-        dataRow("blanks, quote, umlaut", "/v/my \"best\" Käse.avi", "/t m p/1.avi", "320:240",
-                " \"/v/my \"best\" Käse.avi\" -o \"/t m p/1.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=320:240");
-        dataRow("empty size", "/v/a", "/t/2.avi", QString(),
-                " \"/v/a\" -o \"/t/2.avi\" -oac mp3lame -ovc lavc -ofps 30 -vf scale=");
+        testing::columns<EncoderCommand, QStringList, QString>({"command", "arguments", "text"});
+        const QString options = QStringLiteral(" -ovc lavc -lavcopts vcodec=mpeg4 -vf scale=320:240 -srate ");
+        dataRow("conversion, row 2 of 5", ConversionCommand("/v/my \"best\" Käse.avi", "/t m p/1.avi", options, 1, 5),
+                QStringList{"/v/my \"best\" Käse.avi", "-o", "/t m p/1.avi", "-ofps", "30", "-ovc", "lavc", "-lavcopts",
+                            "vcodec=mpeg4", "-vf", "scale=320:240", "-srate", "-row", "2/5"},
+                " \"/v/my \"best\" Käse.avi\" -o \"/t m p/1.avi\" -ofps 30 -ovc lavc -lavcopts vcodec=mpeg4 -vf "
+                "scale=320:240 -srate  -row 2/5");
+        dataRow("copying conversion",
+                CopyConversionCommand("/v/b.mp4", "/t/1.avi", "/v/a b.mp4", " -ovc copy -oac copy"),
+                QStringList{"/v/b.mp4", "-o", "/t/1.avi", "-ovc", "copy", "-oac", "copy", "-ref", "/v/a b.mp4"},
+                " \"/v/b.mp4\" -o \"/t/1.avi\" -ovc copy -oac copy -ref \"/v/a b.mp4\"");
+        dataRow("join with each row's loudness",
+                JoiningCommand({"/t/0.avi", "/t/1.avi"}, "/o/m.mkv", " -ovc copy -oac copy -loudness -16", {},
+                               {-23.456, std::nullopt}),
+                QStringList{"/t/0.avi", "/t/1.avi", "-o", "/o/m.mkv", "-ovc", "copy", "-oac", "copy", "-loudness",
+                            "-16", "-measured", "-23.46", "-measured", "none"},
+                " \"/t/0.avi\" \"/t/1.avi\" -o \"/o/m.mkv\"  -ovc copy -oac copy -loudness -16 -measured -23.46 "
+                "-measured none");
     }
     void conversion() {
-        QFETCH(QString, input);
-        QFETCH(QString, intermediate);
-        QFETCH(QString, size);
-        const EncoderCommand command = ConversionCommand(input, intermediate, size);
+        QFETCH(EncoderCommand, command);
+        QTEST(command.arguments, "arguments");
         QTEST(command.text, "text");
-        // Each path is one argument, untouched.
-        QCOMPARE(command.arguments, (QStringList{input, "-o", intermediate, "-oac", "mp3lame", "-ovc", "lavc", "-ofps",
-                                                 "30", "-vf", "scale=" + size}));
     }
 
     void joining_data() {

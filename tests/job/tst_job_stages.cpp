@@ -52,10 +52,7 @@ struct Stage {
         request.Output = output();
         request.OutputExtension = QStringLiteral(".avi");
         request.EncoderPath = folder.path(QStringLiteral("kelto.dll"));
-        request.SizeText = QStringLiteral("320:240");
-        request.OptionText = [] {
-            return QStringLiteral("-ovc lavc -oac mp3lame");
-        };
+        request.OptionText = QStringLiteral(" -ovc lavc -lavcopts vcodec=mpeg4 -oac mp3lame -vf scale=320:240");
         const std::optional<JobMessage> refused = PrepareWork(request, temp.isEmpty() ? tempFolder() : temp,
                                                               folder.folder() + QStringLiteral("temp/"), output());
         if (refused)

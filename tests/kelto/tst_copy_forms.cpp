@@ -43,36 +43,45 @@ private slots:
     void formDifference_data() {
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("difference");
+        QTest::addColumn<QString>("codec"); // of both clips' pictures
         const auto video = [](auto set) {
             return Change([set](Media& m) { set(m.streams[0]); });
         };
         const auto audio = [](auto set) {
             return Change([set](Media& m) { set(m.streams[1]); });
         };
-        dataRow("same form", Change([](Media&) {}), QString());
-        dataRow("another bitrate", audio([](Stream& s) { s.bitRate = 96000; }), QString());
+        dataRow("same form", Change([](Media&) {}), QString(), "h264");
+        dataRow("another bitrate", audio([](Stream& s) { s.bitRate = 96000; }), QString(), "h264");
         // A copy of a clip whose start QuickTime edits has another average rate, not another rate.
-        dataRow("average rate", video([](Stream& s) { s.frameRate = 30.75; }), QString());
-        dataRow("codec", video([](Stream& s) { s.codec = "mpeg4"; }), "video codec mpeg4, not h264");
-        dataRow("profile", video([](Stream& s) { s.profile = "Main"; }), "video profile Main, not High");
-        dataRow("level", video([](Stream& s) { s.level = 40; }), "video level 40, not 31");
-        dataRow("size", video([](Stream& s) { s.width = 640; }), "frame size 640x720, not 1280x720");
-        dataRow("sample aspect", video([](Stream& s) { s.sampleAspect = 4.0 / 3; }), "sample aspect 1.333, not 1.000");
-        dataRow("rotation", video([](Stream& s) { s.rotation = -90; }), "rotation -90, not 0");
-        dataRow("rate", video([](Stream& s) { s.baseRate = 29.97, s.baseRateText = "30000/1001"; }),
-                "frame rate 30000/1001, not 30/1");
-        dataRow("time base", video([](Stream& s) { s.timeBase = "1/90000"; }), "time base 1/90000, not 1/15360");
-        dataRow("no sound", Change([](Media& m) { m.streams.pop_back(); }), "no sound");
-        dataRow("sound codec", audio([](Stream& s) { s.codec = "mp3"; }), "sound codec mp3, not aac");
-        dataRow("sample rate", audio([](Stream& s) { s.sampleRate = 44100; }), "sample rate 44100, not 48000");
-        dataRow("channels", audio([](Stream& s) { s.channels = 1; }), "channels 1, not 2");
+        dataRow("average rate", video([](Stream& s) { s.frameRate = 30.75; }), QString(), "h264");
+        dataRow("codec", video([](Stream& s) { s.codec = "mpeg4"; }), "video codec mpeg4, not h264", "h264");
+        dataRow("profile", video([](Stream& s) { s.profile = "Main"; }), "video profile Main, not High", "h264");
+        dataRow("level", video([](Stream& s) { s.level = 40; }), "video level 40, not 31", "h264");
+        dataRow("size", video([](Stream& s) { s.width = 640; }), "frame size 640x720, not 1280x720", "h264");
+        dataRow("sample aspect", video([](Stream& s) { s.sampleAspect = 4.0 / 3; }), "sample aspect 1.333, not 1.000",
+                "h264");
+        dataRow("rotation", video([](Stream& s) { s.rotation = -90; }), "rotation -90, not 0", "h264");
+        // Every picture keeps its own time: a phone's moving rate and another time base are of one form.
+        dataRow("rate", video([](Stream& s) { s.baseRate = 120, s.baseRateText = "120/1"; }), QString(), "h264");
+        dataRow("time base", video([](Stream& s) { s.timeBase = "1/90000"; }), QString(), "h264");
+        dataRow("parameter sets", video([](Stream& s) { s.setup = "MD5:2"; }), QString(), "h264");
+        dataRow("HEVC parameter sets", video([](Stream& s) { s.setup = "MD5:2"; }),
+                "other parameter sets (other encoder settings)", "hevc");
+        dataRow("no sound", Change([](Media& m) { m.streams.pop_back(); }), "no sound", "h264");
+        dataRow("sound codec", audio([](Stream& s) { s.codec = "mp3"; }), "sound codec mp3, not aac", "h264");
+        dataRow("sample rate", audio([](Stream& s) { s.sampleRate = 44100; }), "sample rate 44100, not 48000", "h264");
+        dataRow("channels", audio([](Stream& s) { s.channels = 1; }), "channels 1, not 2", "h264");
     }
     void formDifference() {
         QFETCH(Change, change);
         QFETCH(QString, difference);
-        Media other = phoneClip();
+        QFETCH(QString, codec);
+        Media reference = phoneClip();
+        reference.streams[0].codec = codec.toStdString();
+        reference.streams[0].setup = "MD5:1";
+        Media other = reference;
         change(other);
-        QCOMPARE(QString::fromStdString(kelto::formDifference(phoneClip(), other)), difference);
+        QCOMPARE(QString::fromStdString(kelto::formDifference(reference, other)), difference);
     }
 
     // Copying options that do not go together are refused, naming why.

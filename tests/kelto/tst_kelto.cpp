@@ -316,9 +316,9 @@ private slots:
         using namespace encoder_lines;
         QCOMPARE(positionLine(12.34), std::string("Pos: 12.3s\n"));
         QCOMPARE(positionLine(-0.01), std::string("Pos: 0.0s\n"));
-        for (const Summary& summary : {Summary{90, 30, 3.0}, Summary{25, 25, std::nullopt}})
+        for (const Summary& summary : {Summary{90, 30, 3.0, -23.5}, Summary{25, 25, std::nullopt, std::nullopt}})
             QVERIFY(parseSummary(summaryLine(summary)) == summary);
-        QCOMPARE(summaryLine({25, 25, std::nullopt}),
+        QCOMPARE(summaryLine({25, 25, std::nullopt, std::nullopt}),
                  std::string("Summary: video_frames=25 fps=25.000 video_seconds=1.000 audio_seconds=none\n"));
         // A shell takes the command as kelto ran it, whatever its names hold; it stays one line.
         QCOMPARE(commandLine("ffmpeg", {"-i", "file:it's a\nclip.avi", "pad=w='iw'", ""}),
@@ -326,7 +326,9 @@ private slots:
         for (const char* damaged :
              {"Summary: video_frames=90 fps=30.000 audio_seconds=3.000",
               "Summary: video_frames=-1 fps=30.000 video_seconds=1.000 audio_seconds=none",
-              "Summary: video_frames=90 fps=30,000 video_seconds=3.000 audio_seconds=3.000", "Pos: 60.0s"})
+              "Summary: video_frames=90 fps=30,000 video_seconds=3.000 audio_seconds=3.000",
+              "Summary: video_frames=90 fps=30.000 video_seconds=3.000 audio_seconds=3.000 loudness=loud",
+              "Pos: 60.0s"})
             QVERIFY2(!parseSummary(damaged), damaged);
         Progress progress;
         QVERIFY(!readProgressLine("frame=42", progress));

@@ -155,26 +155,6 @@ private slots:
         const QString text = BuildEncoderOptionText(state, TIniFile(m_profile));
         QVERIFY2(text.contains(QStringLiteral(":abitrate=") + inText + QStringLiteral(" -channels")), qPrintable(text));
     }
-
-    void sizeText_data() {
-        testing::columns<bool, bool, int, QString>({"withProfile", "selectSize", "position", "expected"});
-        QTest::newRow("no profile") << false << true << -1 << "224";
-        QTest::newRow("nothing selected") << true << true << -1 << "224";
-        QTest::newRow("listed size") << true << true << 1 << "720:480";
-        QTest::newRow("manual size wins over the list") << true << false << 1 << "720:576";
-    }
-    void sizeText() {
-        QFETCH(bool, withProfile);
-        QFETCH(bool, selectSize);
-        QFETCH(int, position);
-        OutputSettingsState state;
-        state.selectSize = selectSize;
-        state[VideoSize].position = position;
-        state.width = QStringLiteral("720");
-        state.height = QStringLiteral("576");
-        const TIniFile profile(withProfile ? m_profile : m_dir.filePath(QStringLiteral("missing.bpf")));
-        QTEST(BuildOutputSizeText(state, profile), "expected");
-    }
 };
 
 TESSALY_TEST_MAIN(TestOptionBuilder)

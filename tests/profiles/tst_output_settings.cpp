@@ -147,7 +147,6 @@ private slots:
         QCOMPARE(box(dialog, "cmbVcodec")->count(), 0);
         QVERIFY(!control<QRadioButton>(dialog, "rdbSelectSize")->isChecked());
         const QString path = p.main->ProfilePath();
-        QCOMPARE(p.main->BuildOutputSize(path), QStringLiteral("720:576"));
         QVERIFY(p.main->BuildEncoderOptions(path).contains(QStringLiteral(" -vf scale=720:576 ")));
     }
 

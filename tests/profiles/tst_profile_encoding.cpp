@@ -3,7 +3,7 @@
 // choice, aspect and shape of frame. Bitrates and qualities, numbers ffmpeg takes as they are, keep
 // the profile's choice. The commands are the program's own: the conversion and joining commands
 // around the option builder reading the Output Settings dialog. Two marker clips of different formats
-// (the second in 4:4:4 pixels, which players refuse) are converted once per output size; every join
+// (the second in 4:4:4 pixels, which players refuse) are converted once per form of pictures; every join
 // must show each flash, sound each beep in step, show its frame at the shape asked for, and be written
 // in the container and codecs its profile names. Each shape of frame is tried at its smallest size,
 // every other choice at the profile's smallest size.
@@ -113,24 +113,26 @@ private:
     QString m_inform; // a MediaInfo template: container, video format and size, sound format
     QStringList m_clips;
     QList<MarkerInput> m_inputs;
-    QHash<QString, QStringList> m_converted; // size text -> the clips' intermediate files
+    QHash<QString, QStringList> m_converted; // the pictures an option text asks for -> the intermediates
 
-    // The two intermediates at `size`, converted once and kept for every join of that size.
-    QStringList Converted(const QString& size, QString* failure) {
-        if (m_converted.contains(size))
-            return m_converted.value(size);
-        const QString temp =
-            m_work.filePath(QStringLiteral("temp-") + QString(size).replace(QLatin1Char(':'), QLatin1Char('x'))) +
-            QLatin1Char('/');
+    // The two intermediates of the pictures `options` ask for, converted once and kept for every join
+    // that differs in its sound alone, which a conversion leaves as it decodes.
+    QStringList Converted(const QString& options, QString* failure) {
+        static const QRegularExpression sound(QStringLiteral(" -oac .*(?= -vf )| -srate \\S*"));
+        const QString pictures = QString(options).remove(sound);
+        if (m_converted.contains(pictures))
+            return m_converted.value(pictures);
+        const QString temp = m_work.filePath(QStringLiteral("temp-%1/").arg(m_converted.size()));
         QDir().mkpath(temp);
         QStringList files;
         for (int i = 0; i < m_clips.size(); ++i) {
             files << IntermediatePath(temp, i);
-            *failure = runEncoder(m_encoder, ConversionCommand(m_clips[i], files.last(), size));
+            *failure =
+                runEncoder(m_encoder, ConversionCommand(m_clips[i], files.last(), options, i, int(m_clips.size())));
             if (!failure->isEmpty())
                 return {};
         }
-        m_converted.insert(size, files);
+        m_converted.insert(pictures, files);
         return files;
     }
 
@@ -195,10 +197,10 @@ private slots:
                     if (box)
                         box->setCurrentIndex(choice);
                     const OutputSettingsState state = dialog.Values();
-                    const QString size = main.BuildOutputSize(path);
                     const QString options = main.BuildEncoderOptions(path);
                     using enum ProfileSetting;
                     const QSize frame = sizeOf(ini, state[VideoSize].position);
+                    const QString size = QStringLiteral("%1:%2").arg(frame.width()).arg(frame.height());
                     const double aspect =
                         aspectValue(LookUpProfileValue(ini, Aspect, state[Aspect].position, QString()));
                     const QString codec = LookUpProfileValue(ini, VideoCodec, state[VideoCodec].position, QString());
@@ -246,7 +248,7 @@ private slots:
         QVERIFY2(AudioFormats.contains(audio), qPrintable(QStringLiteral("unknown audio codec ") + audio));
 
         QString failure;
-        const QStringList intermediates = Converted(size, &failure);
+        const QStringList intermediates = Converted(options, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const QString output = m_work.filePath(QStringLiteral("joined.") + type);
         failure = runEncoder(m_encoder, JoiningCommand(intermediates, output, options));
@@ -259,6 +261,22 @@ private slots:
         const QString verdict =
             JoinVerdict(reading, m_inputs, shownFrame > 0 ? std::optional(shownFrame) : std::nullopt);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict + QLatin1Char('\n') + reading.describe()));
+
+        // Encoded once: the join copies the pictures each conversion made in the profile's form, and an
+        // x264 output names the profile's bitrate in every settings text it carries, never the CRF of the
+        // intermediate form.
+        QString error;
+        QStringList made;
+        for (const QString& intermediate : intermediates)
+            made << FrameHashes(intermediate, error);
+        QVERIFY2(FrameHashes(output, error) == made && error.isEmpty(), "the join did not copy the pictures");
+        const QByteArray bytes = readFile(output);
+        const QByteArray bitrate =
+            "bitrate=" + QRegularExpression(QStringLiteral("vbitrate=(\\d+)")).match(options).captured(1).toLatin1();
+        for (qsizetype at = bytes.indexOf("x264 - core"); at >= 0; at = bytes.indexOf("x264 - core", at + 1)) {
+            const QByteArray settings = bytes.mid(at, bytes.indexOf('\0', at) - at);
+            QVERIFY2(settings.contains(bitrate) && !settings.contains("crf="), settings.constData());
+        }
         QVERIFY(QFile::remove(output));
     }
 };
