@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tuple>
+
 namespace kelto {
 
 namespace {
@@ -66,8 +68,8 @@ void signalChild(int signal) {
         kill(g_child, signal);
 }
 
-Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments, int list,
-            int chapters) {
+Child spawn(const char* tool, const char* builtPath, const std::vector<std::string>& arguments,
+            const std::vector<Descriptor>& descriptors) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -91,16 +93,13 @@ Child spawn(const char* tool, const char* builtPath, const std::vector<std::stri
             _exit(127);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        // dup2 onto itself would leave the descriptor closing at exec; the chapters, moved second,
-        // must not land on the list's place first.
-        if (chapters == ListDescriptor)
-            chapters = fcntl(chapters, F_DUPFD_CLOEXEC, ChaptersDescriptor + 1);
-        for (const auto& [fd, target] : {std::pair{list, ListDescriptor}, {chapters, ChaptersDescriptor}}) {
-            if (fd == target)
-                fcntl(fd, F_SETFD, 0);
-            else if (fd >= 0)
-                dup2(fd, target);
-        }
+        // Each moved above the places first, so that none lands on one still to be moved; dup2 then
+        // leaves the copy open across exec.
+        std::vector<Descriptor> moved = descriptors;
+        for (Descriptor& descriptor : moved)
+            descriptor.fd = fcntl(descriptor.fd, F_DUPFD_CLOEXEC, 16);
+        for (const Descriptor& descriptor : moved)
+            dup2(descriptor.fd, descriptor.target);
         execvp(tool, argv.data());
         execv(builtPath, argv.data());
         const std::string message = std::string("cannot start ") + tool + ": " + std::strerror(errno) + "\n";
@@ -166,25 +165,58 @@ int finish(Child& child, std::string& errorText, const std::function<void(const 
 }
 
 Child spawnRun(const char* builtPath, const Plan& plan, std::string& why) {
-    const int list = plan.list.empty() ? -1 : memoryFile(plan.list);
-    if (!plan.list.empty() && list < 0) {
-        why = std::string("cannot hold the list of inputs: ") + std::strerror(errno);
+    std::vector<Descriptor> descriptors;
+    const auto closeAll = [&] {
+        for (const Descriptor& descriptor : descriptors)
+            close(descriptor.fd);
+    };
+    for (const auto& [text, target, what] : {std::tuple{&plan.list, ListDescriptor, "the list of inputs"},
+                                             std::tuple{&plan.chapters, ChaptersDescriptor, "the chapters"}}) {
+        if (text->empty())
+            continue;
+        const int fd = memoryFile(*text);
+        if (fd < 0) {
+            why = std::string("cannot hold ") + what + ": " + std::strerror(errno);
+            closeAll();
+            return {};
+        }
+        descriptors.push_back({fd, target});
+    }
+    const int measure = plan.measures ? memoryFile(std::string()) : -1;
+    if (plan.measures && measure < 0) {
+        why = std::string("cannot hold the loudness measured: ") + std::strerror(errno);
+        closeAll();
         return {};
     }
-    const int chapters = plan.chapters.empty() ? -1 : memoryFile(plan.chapters);
-    if (!plan.chapters.empty() && chapters < 0) {
-        why = std::string("cannot hold the chapters: ") + std::strerror(errno);
-        if (list >= 0)
-            close(list);
-        return {};
-    }
-    const Child child = spawn("ffmpeg", builtPath, plan.arguments, list, chapters);
-    for (int fd : {list, chapters})
-        if (fd >= 0)
-            close(fd);
-    if (child.pid < 0)
+    if (measure >= 0)
+        descriptors.push_back({measure, MeasureDescriptor});
+    Child child = spawn("ffmpeg", builtPath, plan.arguments, descriptors);
+    for (const Descriptor& descriptor : descriptors)
+        if (descriptor.fd != measure)
+            close(descriptor.fd);
+    if (child.pid < 0) {
         why = "cannot start ffmpeg";
+        if (measure >= 0)
+            close(measure);
+        return child;
+    }
+    child.measure = measure;
     return child;
+}
+
+std::string measured(Child& child) {
+    std::string text;
+    if (child.measure < 0)
+        return text;
+    lseek(child.measure, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(child.measure, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+    close(child.measure);
+    child.measure = -1;
+    return text;
 }
 
 bool succeeded(int status) {

@@ -87,6 +87,8 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
                                                                                              : channelLayout(channels)})
             : std::nullopt;
     plan.sound = sound.has_value();
+    plan.measures = plan.sound && options.loudness.has_value();
+    const std::string measure = plan.measures ? loudnessMeasure(MeasureDescriptor) : std::string();
     plan.frameRate = pictureRate(refVideo).value;
     auto& args = plan.arguments;
     args = runStart();
@@ -99,8 +101,8 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         add(args, fileInput(path, clip));
         if (sound)
             add(args, {"-filter_complex",
-                       conversionSound(clip, *sound, std::lround((clip.end("video") - origin) * sound->rate)), "-map",
-                       "0:v:0", "-map", "[aout]"});
+                       conversionSound(clip, *sound, std::lround((clip.end("video") - origin) * sound->rate), measure),
+                       "-map", "0:v:0", "-map", "[aout]"});
         else
             add(args, {"-map", "0:v:0"});
         add(args, {"-c:v", "copy"});
@@ -118,7 +120,7 @@ Plan copyConversionPlan(const Options& options, const std::vector<Media>& inputs
         plan.frameRate = rate.value;
         plan.expectedFrames = conversionFrames(clip, plan.frameRate);
         const std::string graph =
-            conversionGraph(clip, rate.text, plan.expectedFrames, fit, sound) +
+            conversionGraph(clip, rate.text, plan.expectedFrames, fit, sound, measure) +
             ",format=" + (refVideo.pixelFormat.empty() ? std::string("yuv420p") : refVideo.pixelFormat) + "[vout]";
         add(args, fileInput(path, clip, playStart(clip)));
         add(args, {"-filter_complex", graph, "-map", "[vout]"});
@@ -160,6 +162,8 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
         else if (options.inputs[i].find_first_of("\r\n") != std::string::npos)
             plan.error = "cannot join " + options.inputs[i] + ": its name holds a line break";
     }
+    if (plan.error.empty() && options.loudness && options.measured.size() != inputs.size())
+        plan.error = "evening the sound needs each input's loudness (-measured)";
     if (!plan.error.empty())
         return plan;
     const Stream& video = *lead.first("video");
@@ -218,7 +222,10 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
     if (sound) {
         // Each intermediate's sound is exactly as long as its pictures: counted sample by sample, it
         // stays in step across every junction, and it is encoded once.
-        add(args, {"-map", "0:a:0", "-af", "asetpts=N/SR/TB"});
+        const std::string level = options.loudness
+                                      ? "," + levelling(starts, options.measured, *options.loudness, sound->sampleRate)
+                                      : std::string();
+        add(args, {"-map", "0:a:0", "-af", "asetpts=N/SR/TB" + level});
         add(args, soundEncoding(*soundEncoder, *sound, sound->channels));
     }
     add(args, outputTail(std::string(output.muxer), !plan.chapters.empty(), output.quickTime, options.output));

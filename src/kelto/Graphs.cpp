@@ -67,18 +67,64 @@ std::string silence(const SoundForm& form, long samples) {
            ",atrim=end_sample=" + std::to_string(samples) + "[aout]";
 }
 
-std::string conversionSound(const Media& input, const SoundForm& form, long samples) {
+std::string conversionSound(const Media& input, const SoundForm& form, long samples, const std::string& tail) {
     const std::string length = std::to_string(samples);
     const Stream* audio = input.first("audio");
-    if (!audio || !(input.end("audio") > 0))
-        return silence(form, samples);
-    return "[0:" + std::to_string(audio->index) + "]aresample=" + std::to_string(form.rate) +
-           ":async=1:first_pts=0,aformat=channel_layouts=" + form.layout + ",apad=whole_len=" + length +
-           ",atrim=end_sample=" + length + "[aout]";
+    const std::string sound = !audio || !(input.end("audio") > 0)
+                                  ? silence(form, samples)
+                                  : "[0:" + std::to_string(audio->index) + "]aresample=" + std::to_string(form.rate) +
+                                        ":async=1:first_pts=0,aformat=channel_layouts=" + form.layout +
+                                        ",apad=whole_len=" + length + ",atrim=end_sample=" + length + "[aout]";
+    return sound.substr(0, sound.size() - 6) + tail + "[aout]";
+}
+
+std::string loudnessMeasure(int descriptor) {
+    // The file's name escaped for the filter's option, and again for the graph.
+    return ",ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I:file=pipe\\\\:" + std::to_string(descriptor);
+}
+
+std::string pictureFades(double seconds, bool in, bool out) {
+    std::string fades;
+    if (in)
+        fades += ",fade=t=in:d=" + decimal(FadeSeconds, 3);
+    if (out)
+        fades += ",fade=t=out:st=" + decimal(std::max(0.0, seconds - FadeSeconds)) + ":d=" + decimal(FadeSeconds, 3);
+    return fades;
+}
+
+std::string soundFades(double seconds, bool in, bool out) {
+    std::string fades;
+    if (in)
+        fades += ",afade=t=in:d=" + decimal(FadeSeconds, 3);
+    if (out)
+        fades += ",afade=t=out:st=" + decimal(std::max(0.0, seconds - FadeSeconds)) + ":d=" + decimal(FadeSeconds, 3);
+    return fades;
+}
+
+std::string levelling(const std::vector<double>& starts, const std::vector<std::optional<double>>& measured,
+                      double target, int rate) {
+    // Silence and near silence is gated out of the measure; raising it would raise its noise.
+    constexpr double Gated = -70;
+    // A peak between samples after a lossy encoder can stand 0.5 dB above the samples' own: limited at
+    // four times the rate to -1.5 dBFS, it stays at or below -1 dBTP.
+    constexpr double Limit = 0.8414;
+    // Each row's gain from where its first sample lies, half a sample early against rounding.
+    std::string gains;
+    for (std::size_t i = starts.size(); i-- > 0;) {
+        const double gain = i < measured.size() && measured[i] && *measured[i] > Gated
+                                ? std::pow(10.0, (target - *measured[i]) / 20)
+                                : 1.0;
+        gains = gains.empty() ? decimal(gain)
+                              : "if(lt(t\\," + decimal(starts[i + 1] - 0.5 / rate, 9) + ")\\," + decimal(gain) + "\\," +
+                                    gains + ")";
+    }
+    return "volume=eval=frame:volume=" + gains + ",aresample=" + std::to_string(rate * 4) +
+           ",alimiter=limit=" + decimal(Limit, 4) +
+           ":attack=1:release=50:level=disabled,aresample=" + std::to_string(rate);
 }
 
 std::string conversionGraph(const Media& input, const std::string& rate, long frames, const std::string& fit,
-                            const std::optional<SoundForm>& sound) {
+                            const std::optional<SoundForm>& sound, const std::string& soundTail) {
     const double frameRate = parseRate(rate);
     const double picture = playLengths(input).first;
     const double held = frames / frameRate - picture + 2 / frameRate;
@@ -87,7 +133,7 @@ std::string conversionGraph(const Media& input, const std::string& rate, long fr
         ":start_time=0,tpad=stop_mode=clone:" + "stop_duration=" + decimal(std::max(held, 2 / frameRate)) +
         ",trim=end_frame=" + std::to_string(frames) + "," + fit;
     if (sound)
-        graph = conversionSound(input, *sound, std::lround(frames * sound->rate / frameRate)) + ";" + graph;
+        graph = conversionSound(input, *sound, std::lround(frames * sound->rate / frameRate), soundTail) + ";" + graph;
     return graph;
 }
 
@@ -95,9 +141,9 @@ std::string joinPicture(const std::string& inputRate, const std::string& rate, c
     return "[0:v:0]setpts=N/((" + inputRate + ")*TB),fps=" + rate + "," + fit;
 }
 
-std::string joinSound(const SoundForm& form, long skip) {
-    std::string graph =
-        "[0:a:0]asetpts=N/SR/TB,aresample=" + std::to_string(form.rate) + ",aformat=channel_layouts=" + form.layout;
+std::string joinSound(const SoundForm& form, long skip, const std::string& level) {
+    std::string graph = "[0:a:0]asetpts=N/SR/TB," + (level.empty() ? std::string() : level + ",") +
+                        "aresample=" + std::to_string(form.rate) + ",aformat=channel_layouts=" + form.layout;
     if (skip > 0)
         graph += ",atrim=start_sample=" + std::to_string(skip) + ",asetpts=N/SR/TB";
     return graph + "[aout]";

@@ -56,6 +56,17 @@ bool readProgressLine(const std::string& line, Progress& progress) {
     return false;
 }
 
+std::optional<double> integratedLoudness(const std::string& measured) {
+    static const std::string key = "lavfi.r128.I=";
+    const auto at = measured.rfind(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto end = measured.find('\n', at);
+    const double value =
+        number(measured.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size()));
+    return std::isnan(value) ? std::nullopt : std::optional(value);
+}
+
 std::string verdict(const Plan& plan, const Progress& progress, const Media& output, bool wantsAudio) {
     if (!output.first("video"))
         return "the output holds no picture";

@@ -6,6 +6,7 @@
 #include "kelto/Plan.h"
 #include "kelto/Probe.h"
 
+#include <optional>
 #include <string>
 
 namespace kelto {
@@ -22,6 +23,10 @@ struct Progress {
 
 // Takes one line of ffmpeg's -progress output; true when the line closes a block.
 bool readProgressLine(const std::string& line, Progress& progress);
+
+// The integrated loudness in LUFS a run measured, from what it wrote on MeasureDescriptor (ametadata's
+// lines, the last "lavfi.r128.I=" the whole sound's); none when it holds no measure.
+std::optional<double> integratedLoudness(const std::string& measured);
 
 // Why the finished output does not hold what it should; empty when it does.
 std::string verdict(const Plan& plan, const Progress& progress, const Media& output, bool wantsAudio);

@@ -22,7 +22,10 @@ struct Plan {
     long expectedFrames = 0;
     double frameRate = 0;
     bool sound = false; // the output must hold sound
-    std::string error;  // the run cannot be made; nothing was started
+    // The run measures the integrated loudness of its sound, as ffmpeg's lines of it on
+    // MeasureDescriptor (integratedLoudness reads them).
+    bool measures = false;
+    std::string error; // the run cannot be made; nothing was started
 };
 
 // The descriptor on which ffmpeg finds a joining run's list.
@@ -30,6 +33,9 @@ constexpr int ListDescriptor = 3;
 
 // The descriptor on which ffmpeg finds the chapters of a join, as ffmetadata.
 constexpr int ChaptersDescriptor = 4;
+
+// The descriptor on which a conversion's ffmpeg writes the loudness of its sound as it measures it.
+constexpr int MeasureDescriptor = 5;
 
 // The ffmpeg run for `options` over the probed inputs (one Media per input, in order). A run with no
 // video codec named converts its one input into Tessaly's intermediate form: H.264 and 16-bit sound,

@@ -141,8 +141,17 @@ Plan conversionPlan(const Options& options, const std::vector<Media>& inputs) {
     Options form = options;
     if (!copied)
         form.aspect.clear();
+    // A junction fades through black on both of its sides: each row but the first fades in, each but the
+    // last out.
+    const double seconds = plan.expectedFrames / plan.frameRate;
+    const bool fadeIn = options.fadeJoins && options.row > 1;
+    const bool fadeOut = options.fadeJoins && options.row > 0 && options.row < options.rows;
+    plan.measures = plan.sound && options.loudness.has_value();
     const std::string graph =
-        conversionGraph(input, rate, plan.expectedFrames, outputFit(options, input, video), sound) +
+        conversionGraph(input, rate, plan.expectedFrames,
+                        outputFit(options, input, video) + pictureFades(seconds, fadeIn, fadeOut), sound,
+                        (plan.measures ? loudnessMeasure(MeasureDescriptor) : std::string()) +
+                            soundFades(seconds, fadeIn, fadeOut)) +
         pictureEnd(form, video);
 
     auto& args = plan.arguments;
@@ -189,6 +198,8 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
         else if (options.inputs[i].find_first_of("\r\n") != std::string::npos)
             plan.error = "cannot join " + options.inputs[i] + ": its name holds a line break";
     }
+    if (plan.error.empty() && options.loudness && options.measured.size() != inputs.size())
+        plan.error = "evening the sound needs each input's loudness (-measured)";
     if (!plan.error.empty())
         return plan;
 
@@ -235,8 +246,11 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
     // Where a player plays the encoder's delay before the sound, the sound gives up as much of its
     // start, and picture and sound start together.
     const int delay = plan.sound ? decoderOffset(soundCodec, muxer) : 0;
+    const std::string level = options.loudness && leadAudio
+                                  ? levelling(starts, options.measured, *options.loudness, leadAudio->sampleRate)
+                                  : std::string();
     const std::string soundGraph = !plan.sound ? std::string()
-                                   : leadAudio ? joinSound(soundForm, delay)
+                                   : leadAudio ? joinSound(soundForm, delay, level)
                                                : silence(soundForm, std::lround(seconds * sampleRate) - delay);
 
     auto& args = plan.arguments;

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
         if (readProgressLine(line, progress))
             say(encoder_lines::positionLine(progress.seconds));
     });
+    const std::optional<double> loudness = integratedLoudness(measured(child));
 
     // Judge.
     std::string reason;
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
         // ffmpeg exits with 0 when the end of its output cannot be written (a full disk).
         const std::string detail = tellingLine(errorText);
         reason = "ffmpeg failed" + (detail.empty() ? std::string() : ": " + detail);
+    } else if (plan.measures && !loudness) {
+        reason = "the loudness of the sound was not measured";
     } else if (!probe(options.output, output, reason, false)) {
         reason = "cannot read the output: " + reason;
     } else {
@@ -164,8 +167,7 @@ int main(int argc, char** argv) {
     if (output.first("audio"))
         audioSeconds = output.seconds("audio");
     // An output whose summary nobody receives is never used.
-    if (reason.empty() &&
-        !say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds, std::nullopt})))
+    if (reason.empty() && !say(encoder_lines::summaryLine({progress.frame, plan.frameRate, audioSeconds, loudness})))
         reason = "nobody reads kelto's output";
     if (reason.empty())
         return 0;

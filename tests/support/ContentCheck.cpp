@@ -182,7 +182,7 @@ MarkerClip MarkerClipOf(const QString& text) {
     clip.size = QSize(size.value(0).toInt(), size.value(1).toInt());
     words = words.mid(4);
     for (const auto& [key, value] : {std::pair{"seconds=", &clip.seconds}, std::pair{"sound=", &clip.soundSeconds},
-                                     std::pair{"lead=", &clip.soundLead}})
+                                     std::pair{"lead=", &clip.soundLead}, std::pair{"bed=", &clip.bed}})
         if (!words.isEmpty() && words.first().startsWith(QLatin1String(key)))
             *value = words.takeFirst().mid(int(qstrlen(key))).toDouble();
     clip.extra = words;
@@ -214,10 +214,11 @@ QString MakeMarkerClip(const MarkerClip& clip, const QString& path) {
         arguments << "-itsoffset" << QString::number(-clip.soundLead) << "-f"
                   << "lavfi"
                   << "-t" << QString::number(sound + clip.soundLead) << "-i"
-                  << QStringLiteral("aevalsrc='0.7*sin(2*PI*1000*t)*gte(%1,0)*lt(%1,%2)*lt(mod(%1+0.0001,1),0.04)':"
-                                    "s=48000")
+                  << QStringLiteral("aevalsrc='0.7*sin(2*PI*1000*t)*gte(%1,0)*lt(%1,%2)*lt(mod(%1+0.0001,1),0.04)+"
+                                    "%3*sin(2*PI*220*t)':s=48000")
                          .arg(t)
                          .arg(sound - MarkerMargin)
+                         .arg(clip.bed)
                   << "-c:a" << clip.audioCodec;
     }
     arguments << "-c:v" << clip.videoCodec;

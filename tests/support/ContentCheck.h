@@ -23,10 +23,11 @@ struct MarkerClip {
     double seconds = 2.5;    // of picture
     double soundSeconds = 0; // 0: as long as the picture
     double soundLead = 0;    // how long the sound starts before the picture
+    double bed = 0;          // the amplitude of a steady 220 Hz tone under the beeps, below their threshold
     QStringList extra;       // further output options, for example a pixel format
 };
 
-// A clip from a short text: "video[/TAG] sound|- rate WxH [seconds=S] [sound=S] [lead=S] [further
+// A clip from a short text: "video[/TAG] sound|- rate WxH [seconds=S] [sound=S] [lead=S] [bed=A] [further
 // ffmpeg options]", for example "mpeg4/XVID libmp3lame 30000/1001 640x360", "wmv2 - 15 176x144" (no
 // sound) or "mpeg4 aac 25 320x240 seconds=1.5 sound=3" (the sound outlasts the picture); 2.5 s long
 // unless it says otherwise.
