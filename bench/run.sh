@@ -17,9 +17,10 @@ trap 'rm -f "$RAW"' EXIT
 # Adding a folder of 2,000 clips, and holding and reordering 10,000 rows (clips cached in
 # ~/.cache/tessaly-bench/).
 "$BUILD/bench/bench_add_folder" 2000 10000 | tee -a "$RAW"
-# A whole job: four clips through Start against the same encoder commands run bare and against one
-# ffmpeg pass that joins them; SSIM of both outputs, the job output's markers, temp bytes per minute.
-"$BUILD/bench/bench_job" "$REPEATS" "$CLIP_SECONDS" | tee -a "$RAW"
+# A whole job under the default MP4 and the AVI MPEG-4 profile: four grainy clips through Start against
+# the same encoder commands run bare and against one ffmpeg pass that joins them; the joining stage's
+# share, SSIM of both outputs, peak memory, the job output's markers, temp bytes per minute.
+"$BUILD/bench/bench_job" "$REPEATS" 10 | tee -a "$RAW"
 # Every shipped profile at its preselected choices: job time, output size per minute and SSIM.
 "$BUILD/bench/bench_profiles" 10 | tee -a "$RAW"
 # Joining without re-encoding: four 1920x1080 clips of one form, then with one of another form.

@@ -162,8 +162,6 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
         else if (options.inputs[i].find_first_of("\r\n") != std::string::npos)
             plan.error = "cannot join " + options.inputs[i] + ": its name holds a line break";
     }
-    if (plan.error.empty() && options.loudness && options.measured.size() != inputs.size())
-        plan.error = "evening the sound needs each input's loudness (-measured)";
     if (!plan.error.empty())
         return plan;
     const Stream& video = *lead.first("video");

@@ -83,22 +83,23 @@ std::string loudnessMeasure(int descriptor) {
     return ",ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I:file=pipe\\\\:" + std::to_string(descriptor);
 }
 
+namespace {
+
+// `filter` (fade or afade) in at the start and out at the end of `seconds`, as asked.
+std::string fades(const std::string& filter, double seconds, bool in, bool out) {
+    const std::string length = ":d=" + decimal(FadeSeconds, 3);
+    return (in ? "," + filter + "=t=in" + length : std::string()) +
+           (out ? "," + filter + "=t=out:st=" + decimal(std::max(0.0, seconds - FadeSeconds)) + length : std::string());
+}
+
+} // namespace
+
 std::string pictureFades(double seconds, bool in, bool out) {
-    std::string fades;
-    if (in)
-        fades += ",fade=t=in:d=" + decimal(FadeSeconds, 3);
-    if (out)
-        fades += ",fade=t=out:st=" + decimal(std::max(0.0, seconds - FadeSeconds)) + ":d=" + decimal(FadeSeconds, 3);
-    return fades;
+    return fades("fade", seconds, in, out);
 }
 
 std::string soundFades(double seconds, bool in, bool out) {
-    std::string fades;
-    if (in)
-        fades += ",afade=t=in:d=" + decimal(FadeSeconds, 3);
-    if (out)
-        fades += ",afade=t=out:st=" + decimal(std::max(0.0, seconds - FadeSeconds)) + ":d=" + decimal(FadeSeconds, 3);
-    return fades;
+    return fades("afade", seconds, in, out);
 }
 
 std::string levelling(const std::vector<double>& starts, const std::vector<std::optional<double>>& measured,

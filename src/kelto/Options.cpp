@@ -334,7 +334,10 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
     if (parser.error.empty() && !options.chapters.empty() && options.chapters.size() != options.inputs.size())
         parser.fail("-chapter is given " + std::to_string(options.chapters.size()) + " times for " +
                     std::to_string(options.inputs.size()) + " inputs");
-    if (parser.error.empty() && !options.measured.empty() && options.measured.size() != options.inputs.size())
+    // A join evens the sound by each input's loudness, as its conversion measured it.
+    const bool measuredEach = options.measured.size() == options.inputs.size();
+    if (parser.error.empty() &&
+        (options.loudness && !converts(options) ? !measuredEach : !options.measured.empty() && !measuredEach))
         parser.fail("-measured is given " + std::to_string(options.measured.size()) + " times for " +
                     std::to_string(options.inputs.size()) + " inputs");
     result.error = parser.error;

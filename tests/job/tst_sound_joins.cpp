@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <tuple>
 
 using namespace testing;
 
@@ -64,15 +65,17 @@ class TestSoundJoins : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_clips.isValid());
-        // A tone whose level moves, at about -35, -20 and -10 LUFS.
-        for (const auto& [name, amplitude] :
-             {std::pair{"quiet.mp4", 0.036}, {"middle.mp4", 0.204}, {"loud.mp4", 0.646}})
+        // A tone whose level moves, at about -35, -20 and -10 LUFS; the quiet one with a click each second
+        // that its gain would lift far above full scale.
+        for (const auto& [name, amplitude, click] :
+             {std::tuple{"quiet.mp4", 0.036, 0.12}, {"middle.mp4", 0.204, 0.0}, {"loud.mp4", 0.646, 0.0}})
             ffmpeg({"-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x240:rate=30:d=%1").arg(ClipSeconds),
                     "-f", "lavfi", "-i",
-                    QStringLiteral("aevalsrc='%1*(sin(2*PI*220*t)+0.5*sin(2*PI*1100*t))*(0.6+0.4*sin(2*PI*0.5*t))':"
-                                   "s=48000:d=%2")
+                    QStringLiteral("aevalsrc='%1*(sin(2*PI*220*t)+0.5*sin(2*PI*1100*t))*(0.6+0.4*sin(2*PI*0.5*t))+"
+                                   "%3*sin(2*PI*3000*t)*lt(mod(t,1),0.002)':s=48000:d=%2")
                         .arg(amplitude)
-                        .arg(ClipSeconds),
+                        .arg(ClipSeconds)
+                        .arg(click),
                     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
                     m_clips.filePath(QString::fromLatin1(name))});
         QString error;
