@@ -50,6 +50,14 @@ Arguments chaptersInput() {
     return {"-f", "ffmetadata", "-i", "pipe:" + std::to_string(ChaptersDescriptor)};
 }
 
+Arguments joinStart(bool chapters) {
+    Arguments arguments = runStart();
+    add(arguments, concatInput());
+    if (chapters)
+        add(arguments, chaptersInput());
+    return arguments;
+}
+
 Arguments outputTail(const std::string& muxer, bool chapters, bool fastStart, const std::string& path) {
     Arguments arguments;
     if (chapters)

@@ -34,6 +34,9 @@ std::string listEntry(const std::string& path, std::optional<double> duration = 
 // The chapters of a join on ChaptersDescriptor.
 Arguments chaptersInput();
 
+// How every join starts: the run's start, the list of its files, and its chapters where it has them.
+Arguments joinStart(bool chapters);
+
 // The end of every run: the chapters where it has them, the muxer, the index in front where
 // `fastStart` (a finished QuickTime file, which players may stream), and the output, replaced.
 Arguments outputTail(const std::string& muxer, bool chapters, bool fastStart, const std::string& path);

@@ -202,12 +202,9 @@ Plan copyJoinPlan(const Options& options, const std::vector<Media>& inputs) {
         seconds += std::isnan(inputs[i].duration) ? inputs[i].seconds("video") : inputs[i].duration;
         oneSetup = oneSetup && inputs[i].first("video")->setup == video.setup;
     }
-    auto& args = plan.arguments;
-    args = runStart();
-    add(args, concatInput());
     plan.chapters = chapterMarks(options.chapters, output.chapters, starts, seconds);
-    if (!plan.chapters.empty())
-        add(args, chaptersInput());
+    auto& args = plan.arguments;
+    args = joinStart(!plan.chapters.empty());
     add(args, {"-map", "0:v:0", "-c:v", "copy"});
     if (video.codec == "hevc") {
         // Where every clip has the first one's parameter sets, they stand in the file's header alone, as

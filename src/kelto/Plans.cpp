@@ -251,12 +251,9 @@ Plan joinPlan(const Options& options, const std::vector<Media>& inputs) {
                                    : leadAudio ? joinSound(soundForm, delay, level)
                                                : silence(soundForm, std::lround(seconds * sampleRate) - delay);
 
-    auto& args = plan.arguments;
-    args = runStart();
-    add(args, concatInput());
     plan.chapters = chapterMarks(options.chapters, output.chapters, starts, seconds);
-    if (!plan.chapters.empty())
-        add(args, chaptersInput());
+    auto& args = plan.arguments;
+    args = joinStart(!plan.chapters.empty());
     if (copy) {
         if (plan.sound)
             add(args, {"-filter_complex", soundGraph});
