@@ -19,6 +19,12 @@ void addOptionText(EncoderCommand& command, const QString& optionText) {
     command.arguments << optionText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     command.text += optionText;
 }
+
+// Appends one option and its value; the text shows the value as `shown` (a path in double quotes).
+void addOption(EncoderCommand& command, const QString& name, const QString& value, const QString& shown) {
+    command.arguments << name << value;
+    command.text += QLatin1Char(' ') + name + QLatin1Char(' ') + shown;
+}
 } // namespace
 
 EncoderCommand ConversionCommand(const QString& input, const QString& intermediate, const QString& optionText, int row,
@@ -30,8 +36,7 @@ EncoderCommand ConversionCommand(const QString& input, const QString& intermedia
                    QStringLiteral(" -ofps ") + rate;
     addOptionText(command, optionText);
     const QString place = QStringLiteral("%1/%2").arg(row + 1).arg(rows);
-    command.arguments << QStringLiteral("-row") << place;
-    command.text += QStringLiteral(" -row ") + place;
+    addOption(command, QStringLiteral("-row"), place, place);
     return command;
 }
 
@@ -41,8 +46,7 @@ EncoderCommand CopyConversionCommand(const QString& input, const QString& interm
     command.arguments = QStringList{input, QStringLiteral("-o"), intermediate};
     command.text = QLatin1Char(' ') + quoted(input) + QStringLiteral(" -o ") + quoted(intermediate);
     addOptionText(command, optionText);
-    command.arguments << QStringLiteral("-ref") << reference;
-    command.text += QStringLiteral(" -ref ") + quoted(reference);
+    addOption(command, QStringLiteral("-ref"), reference, quoted(reference));
     return command;
 }
 
@@ -56,14 +60,11 @@ EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& o
     command.arguments << QStringLiteral("-o") << output;
     command.text += QStringLiteral(" -o ") + quoted(output) + QLatin1Char(' ');
     addOptionText(command, optionText);
-    for (const QString& title : titles) {
-        command.arguments << QStringLiteral("-chapter") << title;
-        command.text += QStringLiteral(" -chapter ") + quoted(title);
-    }
+    for (const QString& title : titles)
+        addOption(command, QStringLiteral("-chapter"), title, quoted(title));
     for (const std::optional<double>& level : loudness) {
         const QString value = level ? QString::number(*level, 'f', 2) : QStringLiteral("none");
-        command.arguments << QStringLiteral("-measured") << value;
-        command.text += QStringLiteral(" -measured ") + value;
+        addOption(command, QStringLiteral("-measured"), value, value);
     }
     return command;
 }

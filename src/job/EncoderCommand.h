@@ -37,8 +37,8 @@ EncoderCommand CopyConversionCommand(const QString& input, const QString& interm
 // Joining run of all intermediates, in order, into `output` with the profile's option text. The option
 // text is split at blanks; empty pieces are dropped. `titles`, one per intermediate, name the chapter
 // each row begins where the container carries chapters; `loudness`, one per intermediate where the
-// profile evens the sound, is each row's integrated loudness as its conversion measured it (none for a
-// silent row).
+// profile evens the sound, is each row's integrated loudness as its conversion measured it (none where
+// its summary named none).
 EncoderCommand JoiningCommand(const QStringList& intermediates, const QString& output, const QString& optionText,
                               const QStringList& titles = {}, const QList<std::optional<double>>& loudness = {});
 
