@@ -349,6 +349,8 @@ private slots:
         // What still runs when the window goes: the encoder must be gone by then, not some time later.
         QStringList runningAtClose{QStringLiteral("the window never closed")};
         w.whenOutput(1, StatusConverting, [&] {
+            // The scratch text may still show the first run's last words: the second run must have begun.
+            QVERIFY(QTest::qWaitFor([&] { return w.encoder->runs().size() == 2; }));
             connect(w.main->windowHandle(), &QWindow::visibleChanged, [&](bool visible) {
                 if (!visible)
                     runningAtClose = testing::processesMentioning(w.work(QString()));
